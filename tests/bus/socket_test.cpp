@@ -1,0 +1,239 @@
+// The bus over real UDP sockets on 127.0.0.1, with a peer socket standing for a simulator.
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "bus_test_support.h"
+
+namespace bus_test {
+namespace {
+
+const std::uint32_t kXPlane = 0x08040100;
+
+class SocketTest : public BusTest {
+protected:
+    std::uint16_t bus_port = openOnLoopback();
+};
+
+void expectHeader(const std::vector<std::uint8_t>& bytes, std::uint32_t len, std::uint32_t count)
+{
+    ASSERT_EQ(bytes.size(), len);
+    EXPECT_EQ(wordAt(bytes, 0), 0x82040100u);
+    for (std::size_t reserved = 4; reserved < 16; ++reserved)
+        EXPECT_EQ(bytes[reserved], 0) << "reserved byte " << reserved;
+    EXPECT_EQ(wordAt(bytes, 16), len);
+    EXPECT_EQ(wordAt(bytes, 20), count);
+}
+
+void drain(const PeerSocket& peer)
+{
+    while (peer.receive(50)) {
+    }
+}
+
+TEST_F(SocketTest, KeepAliveSubscribeAndUnsubscribeHaveTheirExactBytes)
+{
+    PeerSocket simulator;
+    twmp_tgt_call("127.0.0.1", simulator.port(), TWMP_NODE_CALLED);
+
+    twmp_net_tick();
+    const auto announce = simulator.receive();
+    ASSERT_TRUE(announce);
+    expectHeader(*announce, 32, 1);
+    EXPECT_EQ(wordAt(*announce, 24), TWMP_MID_ANNOUNCE);
+    EXPECT_EQ(wordAt(*announce, 28), 0x82040100u);
+
+    twmp_net_subscribe("127.0.0.1", simulator.port());
+    const auto subscribe = simulator.receive();
+    ASSERT_TRUE(subscribe);
+    expectHeader(*subscribe, 28, 1);
+    EXPECT_EQ(wordAt(*subscribe, 24), TWMP_MID_SUBSCRIBE);
+
+    twmp_net_unsubscribe("127.0.0.1", simulator.port());
+    const auto unsubscribe = simulator.receive();
+    ASSERT_TRUE(unsubscribe);
+    EXPECT_EQ(wordAt(*unsubscribe, 24), TWMP_MID_UNSUBSCRIBE);
+
+    twmp_net_subscribe("127.0.0.1", simulator.port() + 1);  // not a target
+    EXPECT_FALSE(simulator.receive(100));
+}
+
+TEST_F(SocketTest, ReceivedDatagramsAreCheckedBeforeTheyCount)
+{
+    MidRecorder recorder;
+    PeerSocket simulator;
+    Datagram full(kXPlane);
+    full.word(TWMP_MID_ANNOUNCE, kXPlane).pad(1472 - 32);
+    ASSERT_EQ(full.bytes().size(), 1472u);
+    simulator.sendTo(bus_port, full.bytes());
+    twmp_net_tick();
+    ASSERT_EQ(twmp_tgt_count(), 1u) << "a full-size datagram whose len matches is kept";
+    EXPECT_EQ(twmp_tgt_first()->type, kXPlane);
+    EXPECT_EQ(ntohs(twmp_tgt_first()->addr.sin_port), simulator.port());
+
+    PeerSocket oversized;
+    Datagram too_long(kXPlane);
+    too_long.word(TWMP_MID_ANNOUNCE, kXPlane).pad(1500 - 32);
+    oversized.sendTo(bus_port, too_long.bytes());
+    twmp_net_tick();
+    EXPECT_EQ(twmp_tgt_count(), 1u) << "a datagram cut at the read limit fails the length test";
+
+    PeerSocket short_form;
+    short_form.sendTo(bus_port, {1, 0, 0, 0});
+    twmp_net_tick();
+    ASSERT_EQ(twmp_tgt_count(), 2u);
+    EXPECT_EQ(twmp_tgt_find("127.0.0.1", short_form.port())->type, 0u);
+    EXPECT_EQ(recorder.mids(), std::vector<std::uint32_t>{TWMP_MID_ANNOUNCE});
+}
+
+TEST_F(SocketTest, MalformedDatagramEndsTheTickAndTheRestWaits)
+{
+    MidRecorder recorder;
+    PeerSocket simulator;
+    simulator.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, 1).bytes());
+    simulator.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, 2).len(99).bytes());
+    simulator.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, 3).bytes());
+    usleep(20'000);
+
+    twmp_net_tick();
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(wordAt(recorder.messages[0].payload, 0), 1u);
+    twmp_net_tick();
+    ASSERT_EQ(recorder.messages.size(), 2u);
+    EXPECT_EQ(wordAt(recorder.messages[1].payload, 0), 3u);
+}
+
+TEST_F(SocketTest, FloodIsReadInBoundedTicksInOrder)
+{
+    MidRecorder recorder;
+    PeerSocket flooder;
+    const std::uint32_t sent = 120;
+    const auto flood = [&] {
+        for (std::uint32_t sequence = 0; sequence < sent; ++sequence)
+            flooder.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, sequence).bytes());
+        usleep(20'000);
+    };
+
+    flood();
+    twmp_net_tick();
+    EXPECT_EQ(recorder.messages.size(), sent) << "below the bound one tick drains everything";
+
+    recorder.messages.clear();
+    twmp_net_set_tick_limit(50);
+    flood();
+    std::vector<std::size_t> per_tick;
+    for (int tick = 0; tick < 4; ++tick) {
+        const std::size_t before = recorder.messages.size();
+        twmp_net_tick();
+        per_tick.push_back(recorder.messages.size() - before);
+    }
+    EXPECT_EQ(per_tick, (std::vector<std::size_t>{50, 50, 20, 0}));
+    for (std::uint32_t sequence = 0; sequence < recorder.messages.size(); ++sequence)
+        ASSERT_EQ(wordAt(recorder.messages[sequence].payload, 0), sequence);
+}
+
+TEST_F(SocketTest, StreamingSendHonoursTheKindFilter)
+{
+    PeerSocket xplane;
+    PeerSocket fsx;
+    xplane.sendTo(bus_port, Datagram(kXPlane).word(TWMP_MID_ANNOUNCE, kXPlane).message(TWMP_MID_SUBSCRIBE).bytes());
+    fsx.sendTo(bus_port, Datagram(0x11040100).word(TWMP_MID_ANNOUNCE, 0x11040100).message(TWMP_MID_SUBSCRIBE).bytes());
+    usleep(20'000);
+    twmp_net_tick();
+    ASSERT_EQ(twmp_stream_count(), 2u);
+    drain(xplane);
+    drain(fsx);
+
+    std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(twmp_pkt_new(), &twmp_pkt_free);
+    twmp_pkt_add(pkt.get(), TWMP_MID_KEY + 0x41, nullptr);
+    twmp_net_send_streaming(pkt.get(), 0x11000000);
+    EXPECT_TRUE(fsx.receive());
+    EXPECT_FALSE(xplane.receive(100));
+    twmp_net_send_streaming(pkt.get(), 0);
+    EXPECT_TRUE(fsx.receive());
+    EXPECT_TRUE(xplane.receive());
+}
+
+// A port that was free a moment ago on 127.0.0.1.
+std::uint16_t freeLoopbackPort()
+{
+    PeerSocket probe;
+    return probe.port();
+}
+
+class ClosedSocketTest : public BusTest {};
+
+TEST_F(ClosedSocketTest, FailedSendClosesTheSocketWhichReopensOnlyInALaterSecond)
+{
+    const std::uint16_t port = freeLoopbackPort();
+    twmp_net_open("127.0.0.1", port, TWMP_NODE_RCDU);
+    ASSERT_TRUE(twmp_net_is_open());
+    PeerSocket simulator;
+    twmp_tgt_call("127.0.0.1", simulator.port(), TWMP_NODE_CALLED);
+
+    twmp_net_tgt_list_s unreachable{};
+    unreachable.addr = loopbackAddress(0);  // the system refuses to send to port 0
+    std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(twmp_pkt_new(), &twmp_pkt_free);
+    twmp_pkt_add(pkt.get(), TWMP_MID_KEY + 0x41, nullptr);
+    twmp_net_send(pkt.get(), pkt->len, &unreachable);
+    ASSERT_FALSE(twmp_net_is_open());
+
+    twmp_net_subscribe("127.0.0.1", simulator.port());
+    twmp_net_unsubscribe("127.0.0.1", simulator.port());
+    twmp_net_send(pkt.get(), pkt->len, twmp_tgt_first());
+    twmp_net_tick();
+    EXPECT_FALSE(twmp_net_is_open()) << "at most one open attempt per second";
+    EXPECT_FALSE(simulator.receive(100));
+
+    // Another program holds the port: the keep-alive pass of the next second sends nothing.
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in held = loopbackAddress(port);
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&held), sizeof held), 0);
+    TestClock::now += 1;
+    twmp_net_tick();
+    EXPECT_FALSE(twmp_net_is_open());
+    EXPECT_FALSE(simulator.receive(100));
+    close(holder);
+
+    TestClock::now += 1;
+    twmp_net_tick();
+    ASSERT_TRUE(twmp_net_is_open());
+    EXPECT_EQ(twmp_net_local_port(), port);
+    EXPECT_TRUE(simulator.receive()) << "the keep-alive goes out again";
+    EXPECT_EQ(twmp_tgt_count(), 1u) << "peers survive a reopen";
+}
+
+bool groupJoined()
+{
+    std::ifstream igmp("/proc/net/igmp");
+    std::stringstream text;
+    text << igmp.rdbuf();
+    return text.str().find("01E0E0EF") != std::string::npos;  // 239.224.224.1 as the kernel prints it
+}
+
+TEST_F(ClosedSocketTest, PortZeroTakesTheFirstFreePortFrom59000AndJoinsNoGroup)
+{
+    const std::uint16_t port = openOnLoopback();
+    ASSERT_GE(port, TWMP_FREE_PORT_FIRST);
+    ASSERT_LE(port, TWMP_FREE_PORT_LAST);
+    for (std::uint16_t taken = TWMP_FREE_PORT_FIRST; taken < port; ++taken) {
+        const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+        const sockaddr_in address = loopbackAddress(taken);
+        EXPECT_NE(bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << taken;
+        close(probe);
+    }
+    EXPECT_FALSE(groupJoined());
+
+    twmp_net_shutdown();
+    twmp_net_open("0.0.0.0", freeLoopbackPort(), TWMP_NODE_RCDU);
+    ASSERT_TRUE(twmp_net_is_open());
+    if (!groupJoined())
+        GTEST_SKIP() << "this machine has no interface that takes multicast memberships";
+}
+
+}  // namespace
+}  // namespace bus_test
