@@ -1,6 +1,5 @@
 // The one UDP socket of the program: opening, receiving, sending and the periodic tick.
 #include <arpa/inet.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,9 +54,6 @@ Receive receive_one()
     twmp_state& state = twmp_state_get();
     if (state.socket < 0)
         return Receive::Nothing;
-    pollfd waiting{state.socket, POLLIN, 0};
-    if (poll(&waiting, 1, 0) <= 0 || !(waiting.revents & POLLIN))
-        return Receive::Nothing;
     twmp_net_pkt_s* pkt = twmp_pkt_new();
     if (!pkt) {
         twmp_net_close();
@@ -65,6 +61,7 @@ Receive receive_one()
     }
     sockaddr_in from{};
     socklen_t from_size = sizeof from;
+    // A non-blocking read is the zero-timeout poll and the read in one system call.
     const ssize_t received = recvfrom(state.socket, pkt, TWMP_PKT_MAX_SIZE, MSG_DONTWAIT,
                                       reinterpret_cast<sockaddr*>(&from), &from_size);
     if (received < 0) {
