@@ -207,10 +207,9 @@ void twmp_net_tick()
 void twmp_net_send(const twmp_net_pkt_s* pkt, std::uint32_t size, const twmp_net_tgt_list_s* peer)
 {
     const twmp_state& state = twmp_state_get();
-    if (state.socket < 0 || !pkt || !peer || size == 0)
+    // No datagram is larger than the packet limit; a larger count would read past the buffer.
+    if (state.socket < 0 || !pkt || !peer || size == 0 || size > TWMP_PKT_MAX_SIZE)
         return;
-    if (size > TWMP_PKT_MAX_SIZE)
-        size = TWMP_PKT_MAX_SIZE;
     const ssize_t sent = sendto(state.socket, pkt, size, 0, reinterpret_cast<const sockaddr*>(&peer->addr),
                                 sizeof peer->addr);
     if (sent != static_cast<ssize_t>(size))

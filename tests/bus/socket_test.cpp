@@ -158,6 +158,22 @@ TEST_F(SocketTest, StreamingSendHonoursTheKindFilter)
     EXPECT_TRUE(xplane.receive());
 }
 
+TEST_F(SocketTest, SendRefusesByteCountsBeyondThePacketLimit)
+{
+    PeerSocket simulator;
+    twmp_tgt_call("127.0.0.1", simulator.port(), TWMP_NODE_CALLED);
+    std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(twmp_pkt_new(), &twmp_pkt_free);
+    twmp_pkt_add(pkt.get(), TWMP_MID_KEY + 0x41, nullptr);
+    twmp_net_send(pkt.get(), TWMP_PKT_BUFFER_SIZE + 1, twmp_tgt_first());
+    twmp_net_send(pkt.get(), 0, twmp_tgt_first());
+    EXPECT_FALSE(simulator.receive(100));
+    EXPECT_TRUE(twmp_net_is_open());
+    twmp_net_send(pkt.get(), pkt->len, twmp_tgt_first());
+    const auto key = simulator.receive();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->size(), 28u);
+}
+
 // A port that was free a moment ago on 127.0.0.1.
 std::uint16_t freeLoopbackPort()
 {
