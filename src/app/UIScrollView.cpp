@@ -1,0 +1,13 @@
+#include "UIScrollView.h"
+
+#include "TWScroller.h"
+
+UIScrollView::UIScrollView(const QRectF &frame, QWidget *parent) : UIFramed<QScrollArea>(parent)
+{
+    setFrame(frame);
+}
+
+void UIScrollView::setVerticalScroller(TWScroller *scroller)
+{
+    setVerticalScrollBar(scroller);
+}

@@ -1,0 +1,6 @@
+#include "UITextView.h"
+
+UITextView::UITextView(const QRectF &frame, QWidget *parent) : UIFramed<QTextEdit>(parent)
+{
+    setFrame(frame);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "UIFramed.h"
+
+#include <QTextEdit>
+
+// A text view with a frame.
+class UITextView : public UIFramed<QTextEdit>
+{
+    Q_OBJECT
+
+public:
+    explicit UITextView(const QRectF &frame = {}, QWidget *parent = nullptr);
+
+    // Replaces the whole text.
+    void setText(const QString &text) { setPlainText(text); }
+};
