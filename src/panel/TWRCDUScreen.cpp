@@ -1,0 +1,177 @@
+#include "TWRCDUScreen.h"
+
+#include "TWMacRoman.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint32_t packedColour(const QColor &colour)
+{
+    // Components are scaled to 0-255 and truncated; an extended colour is kept inside.
+    const auto byteOf = [](float component) {
+        return static_cast<uint32_t>(std::clamp(component, 0.0f, 1.0f) * 255.0f);
+    };
+    return byteOf(colour.redF()) << 24 | byteOf(colour.greenF()) << 16
+           | byteOf(colour.blueF()) << 8 | byteOf(colour.alphaF());
+}
+
+} // namespace
+
+TWRCDUScreen::TWRCDUScreen(const QRectF &frame, QWidget *parent) : UIView(frame, parent)
+{
+    setBackgroundColor(Qt::transparent);
+    clearScreen();
+}
+
+void TWRCDUScreen::setNumberOfRows(qint64 rows)
+{
+    m_rows = std::clamp<qint64>(rows, 1, twmp_fmc_screen_max_rows);
+}
+
+void TWRCDUScreen::setNumberOfCols(qint64 cols)
+{
+    m_cols = std::clamp<qint64>(cols, 1, twmp_fmc_screen_max_cols);
+}
+
+std::span<twmp_fmc_screen_c_s> TWRCDUScreen::cellsOfRow(qint64 row)
+{
+    return {m_screen.matrix[row], static_cast<std::size_t>(m_cols)};
+}
+
+void TWRCDUScreen::clearScreen()
+{
+    for (qint64 row = 0; row < m_rows; ++row) {
+        uint8_t col = 0;
+        for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
+            cell = {static_cast<uint8_t>(row), col++, normalFontSize, ' ', clearedColour};
+    }
+    update();
+}
+
+void TWRCDUScreen::fillScreen()
+{
+    clearScreen();
+    for (qint64 row = 0; row < m_rows; ++row) {
+        for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
+            cell.chr = '#';
+    }
+}
+
+void TWRCDUScreen::setLineColour(qint64 row, const QColor &colour)
+{
+    if (!hasRow(row))
+        return;
+    if (colour.spec() == QColor::Rgb || colour.spec() == QColor::ExtendedRgb) {
+        const uint32_t packed = packedColour(colour);
+        for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
+            cell.colour = packed;
+    }
+    update();
+}
+
+void TWRCDUScreen::setLineFontSize(qint64 row, uint8_t size)
+{
+    if (!hasRow(row))
+        return;
+    for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
+        cell.fsize = size;
+    update();
+}
+
+void TWRCDUScreen::setLeftLine(qint64 row, const char *text)
+{
+    if (!hasRow(row) || !text)
+        return;
+    const auto cells = cellsOfRow(row);
+    const std::size_t length = strnlen(text, cells.size());
+    for (std::size_t index = 0; index < length; ++index)
+        cells[index].chr = text[index];
+    update();
+}
+
+void TWRCDUScreen::setRightLine(qint64 row, const char *text)
+{
+    if (!hasRow(row) || !text)
+        return;
+    const auto cells = cellsOfRow(row);
+    const std::size_t length = std::strlen(text);
+    const std::size_t written = std::min(length, cells.size());
+    const char *tail = text + (length - written);
+    for (std::size_t index = 0; index < written; ++index)
+        cells[cells.size() - written + index].chr = tail[index];
+    update();
+}
+
+template <class Map>
+void TWRCDUScreen::replaceLine(qint64 row, Map map)
+{
+    if (!hasRow(row))
+        return;
+    for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
+        cell.chr = map(cell.chr);
+    update();
+}
+
+void TWRCDUScreen::clearLine(qint64 row)
+{
+    replaceLine(row, [](char) { return ' '; });
+}
+
+void TWRCDUScreen::setLineToUpperCase(qint64 row)
+{
+    replaceLine(row, [](char chr) { return chr >= 'a' && chr <= 'z' ? char(chr - 'a' + 'A') : chr; });
+}
+
+void TWRCDUScreen::replaceOccurrencesInLine(qint64 row, char of, char by)
+{
+    replaceLine(row, [of, by](char chr) { return chr == of ? by : chr; });
+}
+
+void TWRCDUScreen::setFontSize(uint8_t size, uint8_t row, uint8_t col)
+{
+    if (!hasCell(row, col))
+        return;
+    m_screen.matrix[row][col].fsize = size == 0 ? normalFontSize : size;
+    update();
+}
+
+void TWRCDUScreen::setFontColour(uint32_t colour, uint8_t row, uint8_t col)
+{
+    if (!hasCell(row, col))
+        return;
+    m_screen.matrix[row][col].colour = colour;
+    update();
+}
+
+void TWRCDUScreen::setCharacter(char chr, uint8_t row, uint8_t col)
+{
+    if (!hasCell(row, col))
+        return;
+    m_screen.matrix[row][col].chr = chr == 0 ? ' ' : chr;
+    update();
+}
+
+char TWRCDUScreen::characterAt(uint8_t row, uint8_t col) const
+{
+    return hasCell(row, col) ? m_screen.matrix[row][col].chr : 0;
+}
+
+std::optional<QString> TWRCDUScreen::textAtRow(uint8_t row) const
+{
+    if (!hasRow(row))
+        return std::nullopt;
+    char bytes[twmp_fmc_screen_max_cols];
+    for (qint64 col = 0; col < m_cols; ++col)
+        bytes[col] = m_screen.matrix[row][col].chr;
+    return twapp_mac_roman_string(bytes, m_cols);
+}
+
+void TWRCDUScreen::drawRect(const QRectF &dirty)
+{
+    UIView::drawRect(dirty);
+    m_painter.draw(*twapp_current_context(), m_screen, int(m_rows), int(m_cols), bounds().size());
+}

@@ -1,0 +1,162 @@
+#include "TWRCDUSMSGView.h"
+#include "TWRCDUScreen.h"
+#include "TWRCDUSquareLabel.h"
+#include "TWFonts.h"
+#include "render_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QColor colourOf(uint32_t packed)
+{
+    return {int(packed >> 24), int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF),
+            int(packed & 0xFF)};
+}
+
+// The strongest pixel of an area, un-premultiplied.
+QColor strongestInk(const QImage &image, const QRect &area)
+{
+    QColor strongest(0, 0, 0, 0);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y).toRgb();
+            if (pixel.alpha() > strongest.alpha())
+                strongest = pixel;
+        }
+    }
+    return strongest;
+}
+
+// A 14 x 24 screen of 321 x 294 points, as the panels have.
+class ScreenDrawingTest : public ::testing::Test
+{
+protected:
+    ScreenDrawingTest()
+    {
+        screen.setNumberOfCols(24);
+        screen.clearScreen();
+    }
+
+    QRect cellRect(int row, int col) const
+    {
+        const double width = 321.0 / 24;
+        const double height = 294.0 / 14;
+        return QRectF(col * width, row * height, width, height).toAlignedRect();
+    }
+
+    TWRCDUScreen screen{QRectF(0, 0, 321, 294)};
+};
+
+} // namespace
+
+TEST_F(ScreenDrawingTest, InkLiesExactlyInTheCellsWithCharactersInTheirColours)
+{
+    const uint32_t colours[] = {0xFFFFFFFF, 0x00FF00FF, 0xFF00FFFF, 0x66CCFFFF};
+    screen.setLeftLine(0, "ROUTE 1/2");
+    screen.setRightLine(5, "KJFK");
+    screen.setLeftLine(13, "<INDEX  ");
+    screen.setCharacter('g', 9, 12);
+    for (int col = 0; col < 24; ++col) {
+        screen.setFontColour(colours[col % 4], 0, uint8_t(col));
+        screen.setFontColour(colours[(col + 1) % 4], 5, uint8_t(col));
+    }
+    screen.setLineFontSize(5, 20);
+
+    const QImage image = renderWidget(screen);
+    for (int row = 0; row < 14; ++row) {
+        for (int col = 0; col < 24; ++col) {
+            const twmp_fmc_screen_c_s &cell = screen.screen().matrix[row][col];
+            // Neighbouring cells share their boundary pixels; look inside.
+            const QRect inside = cellRect(row, col).adjusted(1, 1, -1, -1);
+            const QColor ink = strongestInk(image, inside);
+            if (cell.chr == ' ') {
+                EXPECT_EQ(ink.alpha(), 0) << row << "," << col;
+                continue;
+            }
+            const QColor expected = colourOf(cell.colour);
+            EXPECT_GT(ink.alpha(), 200) << row << "," << col;
+            EXPECT_NEAR(ink.red(), expected.red(), 3) << row << "," << col;
+            EXPECT_NEAR(ink.green(), expected.green(), 3) << row << "," << col;
+            EXPECT_NEAR(ink.blue(), expected.blue(), 3) << row << "," << col;
+        }
+    }
+}
+
+TEST_F(ScreenDrawingTest, TheIsoDegreeSignDrawsAsTheMacRomanOneAndIsStoredAsIt)
+{
+    screen.setCharacter(char(0xA1), 2, 3);
+    const QImage macRoman = renderWidget(screen);
+    screen.setCharacter(char(0xB0), 2, 3);
+    const QImage iso = renderWidget(screen);
+    EXPECT_EQ(uint8_t(screen.characterAt(2, 3)), 0xA1);
+    EXPECT_FALSE(inkBounds(iso).isEmpty());
+    EXPECT_EQ(iso, macRoman);
+
+    // 0xB0 itself would be the infinity sign.
+    screen.setCharacter(char(0xB0), 2, 3);
+    EXPECT_EQ(screen.textAtRow(2).value().at(3), QChar(0x221E));
+}
+
+TEST_F(ScreenDrawingTest, SizeCodeZeroDrawsAsTheNormalSizeAndIsStoredAsIt)
+{
+    screen.setLeftLine(4, "FL350");
+    const QImage normal = renderWidget(screen);
+    screen.setLineFontSize(4, 0);
+    EXPECT_EQ(renderWidget(screen), normal);
+    EXPECT_EQ(screen.screen().matrix[4][0].fsize, 26);
+}
+
+TEST_F(ScreenDrawingTest, SmallSizesDrawSmallerGlyphs)
+{
+    screen.setCharacter('W', 1, 1);
+    const QRect normal = inkBounds(renderWidget(screen));
+    screen.setFontSize(18, 1, 1);
+    const QRect small = inkBounds(renderWidget(screen));
+    EXPECT_LT(small.height(), normal.height());
+    EXPECT_EQ(small.bottom(), normal.bottom());
+}
+
+TEST(SMSGView, WritesItsMessageDownwards)
+{
+    TWRCDUSMSGView view(QRectF(0, 0, 12, 63));
+    view.setMessage("DSPY");
+    const QImage image = renderWidget(view);
+    // One band of ink per character, 10.5 points apart, all inside the narrow view.
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const bool ink = !inkBounds(image, QRect(0, y, image.width(), 1)).isEmpty();
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    EXPECT_EQ(bands, 4);
+    EXPECT_EQ(strongestInk(image, image.rect()).rgb(), QColor::fromRgbF(0.9f, 0.9f, 0.5f).rgb());
+}
+
+TEST(SMSGView, KeepsOnlyMessagesThatFit)
+{
+    TWRCDUSMSGView view(QRectF(0, 0, 12, 63));
+    view.setMessage("MSG");
+    view.setMessage("TOOLONG!");
+    view.setMessage(nullptr);
+    EXPECT_STREQ(view.message(), "MSG");
+    view.setMessage("SEVEN77");
+    EXPECT_STREQ(view.message(), "SEVEN77");
+    view.setMessage("");
+    EXPECT_STREQ(view.message(), "");
+    EXPECT_TRUE(inkBounds(renderWidget(view)).isEmpty());
+}
+
+TEST(SquareLabel, FramesItsTextInWhite)
+{
+    TWRCDUSquareLabel label(QRectF(0, 0, 42, 42));
+    label.setFont(twapp_font(QStringLiteral("SourceCodePro-Light"), 15));
+    label.setTextAlignment(Qt::AlignHCenter);
+    label.setText(QStringLiteral("N"));
+    const QImage image = renderWidget(label);
+    // The frame runs from 5.25 to 36.75 on both axes.
+    EXPECT_EQ(inkBounds(image), QRect(QPoint(4, 4), QPoint(37, 37)));
+    EXPECT_EQ(strongestInk(image, QRect(20, 5, 1, 1)).rgb(), QColor(Qt::white).rgb());
+    EXPECT_FALSE(inkBounds(image, QRect(8, 8, 26, 26)).isEmpty());
+}
