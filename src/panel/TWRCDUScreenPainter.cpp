@@ -3,6 +3,8 @@
 #include "TWFonts.h"
 #include "TWMacRoman.h"
 
+#include <QGlyphRun>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <cmath>
@@ -13,6 +15,12 @@ constexpr uint8_t normalSizeCode = 26;
 constexpr double pointsPerSizeCode = 0.75;
 // The baseline lies this far above the bottom of the cell's row band.
 constexpr double baselineLift = 5.0;
+// Room around a glyph's outline for antialiasing, in device pixels. On a denser screen the
+// hinting for the logical size moves ink further out: up to 3 pixels at twice the density.
+int spriteMargin(qreal pixelRatio)
+{
+    return pixelRatio > 1.0 ? 3 : 1;
+}
 
 int pixelSizeOf(uint8_t sizeCode)
 {
@@ -35,30 +43,65 @@ const QRawFont &TWRCDUScreenPainter::fontOfSize(int pixelSize)
     return *font;
 }
 
-quint32 TWRCDUScreenPainter::glyphOf(char chr)
+quint32 TWRCDUScreenPainter::glyphOf(unsigned char byte)
 {
     if (!m_glyphs) {
         // Glyph numbers do not depend on the size.
         const QRawFont &font = fontOfSize(pixelSizeOf(normalSizeCode));
         m_glyphs.emplace();
-        for (std::size_t byte = 0; byte < m_glyphs->size(); ++byte) {
-            const QChar unicode = twapp_mac_roman_char(static_cast<unsigned char>(byte));
+        for (std::size_t index = 0; index < m_glyphs->size(); ++index) {
+            const QChar unicode = twapp_mac_roman_char(static_cast<unsigned char>(index));
             int count = 1;
-            if (!font.glyphIndexesForChars(&unicode, 1, &(*m_glyphs)[byte], &count))
-                (*m_glyphs)[byte] = 0;
+            if (!font.glyphIndexesForChars(&unicode, 1, &(*m_glyphs)[index], &count))
+                (*m_glyphs)[index] = 0;
         }
     }
-    return (*m_glyphs)[static_cast<unsigned char>(chr)];
+    return (*m_glyphs)[byte];
 }
 
-void TWRCDUScreenPainter::flush(QPainter &painter, const QRawFont &font)
+TWRCDUScreenPainter::Sprite TWRCDUScreenPainter::makeSprite(int pixelSize, uint32_t colour,
+                                                            unsigned char byte)
 {
-    if (m_runLength == 0)
-        return;
-    m_run.setRawFont(font);
-    m_run.setRawData(m_runGlyphs.data(), m_runPositions.data(), m_runLength);
-    painter.drawGlyphRun(QPointF(), m_run);
-    m_runLength = 0;
+    const QRawFont &font = fontOfSize(pixelSize);
+    const quint32 glyph = glyphOf(byte);
+    const QRectF outline = font.boundingRect(glyph);
+    if (outline.isEmpty())
+        return {};
+    const int margin = spriteMargin(m_pixelRatio);
+    const QRect devicePixels = QRectF(outline.topLeft() * m_pixelRatio, outline.size() * m_pixelRatio)
+                                   .toAlignedRect()
+                                   .adjusted(-margin, -margin, margin, margin);
+    Sprite sprite{QImage(devicePixels.size(), QImage::Format_ARGB32_Premultiplied),
+                  QPointF(devicePixels.topLeft()) / m_pixelRatio};
+    sprite.image.setDevicePixelRatio(m_pixelRatio);
+    sprite.image.fill(Qt::transparent);
+
+    QPainter painter(&sprite.image);
+    painter.setPen(colourOf(colour));
+    const QPointF pen = -sprite.offset;
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setRawData(&glyph, &pen, 1);
+    painter.drawGlyphRun(QPointF(), run);
+    return sprite;
+}
+
+TWRCDUScreenPainter::SpriteSet &TWRCDUScreenPainter::spritesOf(int pixelSize, uint32_t colour)
+{
+    std::unique_ptr<SpriteSet> &sprites = m_spriteSets[uint64_t(pixelSize) << 32 | colour];
+    if (!sprites)
+        sprites = std::make_unique<SpriteSet>();
+    return *sprites;
+}
+
+const TWRCDUScreenPainter::Sprite &TWRCDUScreenPainter::spriteOf(SpriteSet &sprites, int pixelSize,
+                                                                 uint32_t colour, char chr)
+{
+    const auto byte = static_cast<unsigned char>(chr);
+    std::optional<Sprite> &sprite = sprites[byte];
+    if (!sprite)
+        sprite = makeSprite(pixelSize, colour, byte);
+    return *sprite;
 }
 
 void TWRCDUScreenPainter::draw(QPainter &painter, twmp_fmc_screen_s &screen, int rows, int cols,
@@ -66,14 +109,17 @@ void TWRCDUScreenPainter::draw(QPainter &painter, twmp_fmc_screen_s &screen, int
 {
     if (rows < 1)
         return;
+    const qreal pixelRatio = painter.device()->devicePixelRatio();
+    if (pixelRatio != m_pixelRatio) {
+        m_spriteSets.clear();
+        m_pixelRatio = pixelRatio;
+    }
     const double cellWidth = size.width() / cols;
     const double cellHeight = size.height() / rows;
 
     int pixelSize = pixelSizeOf(normalSizeCode);
-    const QRawFont *font = &fontOfSize(pixelSize);
     uint32_t colour = 0xFFFFFFFF;
-    painter.setPen(colourOf(colour));
-    m_runLength = 0;
+    SpriteSet *sprites = &spritesOf(pixelSize, colour);
 
     for (int row = 0; row < rows; ++row) {
         const double baseline = (row + 1) * cellHeight - baselineLift;
@@ -83,24 +129,18 @@ void TWRCDUScreenPainter::draw(QPainter &painter, twmp_fmc_screen_s &screen, int
                 cell.fsize = normalSizeCode;
             if (static_cast<unsigned char>(cell.chr) == 0xB0)
                 cell.chr = static_cast<char>(0xA1);
-            // A blank has no ink, so it changes nothing on the painter.
+            // A blank has no ink.
             if (cell.chr == ' ' || cell.chr == 0)
                 continue;
             const int cellPixelSize = pixelSizeOf(cell.fsize);
-            if (cellPixelSize != pixelSize) {
-                flush(painter, *font);
+            if (cellPixelSize != pixelSize || cell.colour != colour) {
                 pixelSize = cellPixelSize;
-                font = &fontOfSize(pixelSize);
-            }
-            if (cell.colour != colour) {
-                flush(painter, *font);
                 colour = cell.colour;
-                painter.setPen(colourOf(colour));
+                sprites = &spritesOf(pixelSize, colour);
             }
-            m_runGlyphs[static_cast<std::size_t>(m_runLength)] = glyphOf(cell.chr);
-            m_runPositions[static_cast<std::size_t>(m_runLength)] = QPointF(col * cellWidth, baseline);
-            ++m_runLength;
+            const Sprite &sprite = spriteOf(*sprites, pixelSize, colour, cell.chr);
+            if (!sprite.image.isNull())
+                painter.drawImage(QPointF(col * cellWidth, baseline) + sprite.offset, sprite.image);
         }
     }
-    flush(painter, *font);
 }

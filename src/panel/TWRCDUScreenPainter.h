@@ -2,19 +2,23 @@
 
 #include "twmp_fmc_screen.h"
 
-#include <QGlyphRun>
+#include <QImage>
 #include <QPointF>
 #include <QRawFont>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 class QPainter;
 class QSizeF;
 
-// Draws the screen cells one glyph each in "SourceCodePro-Light". Font and colour go to the
-// painter only when they change; consecutive glyphs of one font and colour go out as one run.
-// Glyph numbers are looked up once per byte and fonts made once per size.
+// Draws the screen cells one glyph each in "SourceCodePro-Light". Each glyph is rasterised
+// once per size, colour and pixel density into a small image and then only copied, which is
+// several times faster than laying the glyph out and filling it again at every redraw. Like a
+// text drawing that sends font and colour changes only when they differ, the painter switches
+// to another size and colour's set of glyphs only when a cell's differ from the previous one's.
 class TWRCDUScreenPainter
 {
 public:
@@ -23,18 +27,26 @@ public:
     void draw(QPainter &painter, twmp_fmc_screen_s &screen, int rows, int cols, const QSizeF &size);
 
 private:
-    static constexpr int maxCells = twmp_fmc_screen_max_rows * twmp_fmc_screen_max_cols;
+    // A glyph ready to copy: its image and where the image's corner lies from the pen position.
+    struct Sprite
+    {
+        QImage image;
+        QPointF offset;
+    };
+    // The glyphs of one size and colour, by byte, made on first use.
+    using SpriteSet = std::array<std::optional<Sprite>, 256>;
+
     // Size codes are bytes: floor(255 x 0.75) = 191 is the largest pixel size.
     static constexpr int pixelSizes = 192;
 
+    SpriteSet &spritesOf(int pixelSize, uint32_t colour);
+    const Sprite &spriteOf(SpriteSet &sprites, int pixelSize, uint32_t colour, char chr);
+    Sprite makeSprite(int pixelSize, uint32_t colour, unsigned char byte);
     const QRawFont &fontOfSize(int pixelSize);
-    quint32 glyphOf(char chr);
-    void flush(QPainter &painter, const QRawFont &font);
+    quint32 glyphOf(unsigned char byte);
 
     std::array<std::optional<QRawFont>, pixelSizes> m_fonts;
     std::optional<std::array<quint32, 256>> m_glyphs;
-    std::array<quint32, maxCells> m_runGlyphs{};
-    std::array<QPointF, maxCells> m_runPositions;
-    int m_runLength = 0;
-    QGlyphRun m_run;
+    std::unordered_map<uint64_t, std::unique_ptr<SpriteSet>> m_spriteSets;
+    qreal m_pixelRatio = 0.0;
 };

@@ -2,9 +2,10 @@
 
 #include <QWidget>
 
-QImage renderWidget(QWidget &widget)
+QImage renderWidget(QWidget &widget, qreal pixelRatio)
 {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(widget.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;

@@ -28,8 +28,8 @@ QColor strongestInk(const QImage &image, const QRect &area)
     return strongest;
 }
 
-// A 14 x 24 screen of 321 x 294 points, as the panels have.
-class ScreenDrawingTest : public ::testing::Test
+// A 14 x 24 screen of 321 x 294 points, as the panels have, drawn at a pixel density.
+class ScreenDrawingTest : public ::testing::TestWithParam<qreal>
 {
 protected:
     ScreenDrawingTest()
@@ -38,10 +38,11 @@ protected:
         screen.clearScreen();
     }
 
+    // In device pixels.
     QRect cellRect(int row, int col) const
     {
-        const double width = 321.0 / 24;
-        const double height = 294.0 / 14;
+        const double width = 321.0 / 24 * GetParam();
+        const double height = 294.0 / 14 * GetParam();
         return QRectF(col * width, row * height, width, height).toAlignedRect();
     }
 
@@ -50,7 +51,7 @@ protected:
 
 } // namespace
 
-TEST_F(ScreenDrawingTest, InkLiesExactlyInTheCellsWithCharactersInTheirColours)
+TEST_P(ScreenDrawingTest, InkLiesExactlyInTheCellsWithCharactersInTheirColours)
 {
     const uint32_t colours[] = {0xFFFFFFFF, 0x00FF00FF, 0xFF00FFFF, 0x66CCFFFF};
     screen.setLeftLine(0, "ROUTE 1/2");
@@ -63,12 +64,13 @@ TEST_F(ScreenDrawingTest, InkLiesExactlyInTheCellsWithCharactersInTheirColours)
     }
     screen.setLineFontSize(5, 20);
 
-    const QImage image = renderWidget(screen);
+    const QImage image = renderWidget(screen, GetParam());
     for (int row = 0; row < 14; ++row) {
         for (int col = 0; col < 24; ++col) {
             const twmp_fmc_screen_c_s &cell = screen.screen().matrix[row][col];
             // Neighbouring cells share their boundary pixels; look inside.
-            const QRect inside = cellRect(row, col).adjusted(1, 1, -1, -1);
+            const int edge = qCeil(GetParam());
+            const QRect inside = cellRect(row, col).adjusted(edge, edge, -edge, -edge);
             const QColor ink = strongestInk(image, inside);
             if (cell.chr == ' ') {
                 EXPECT_EQ(ink.alpha(), 0) << row << "," << col;
@@ -83,12 +85,12 @@ TEST_F(ScreenDrawingTest, InkLiesExactlyInTheCellsWithCharactersInTheirColours)
     }
 }
 
-TEST_F(ScreenDrawingTest, TheIsoDegreeSignDrawsAsTheMacRomanOneAndIsStoredAsIt)
+TEST_P(ScreenDrawingTest, TheIsoDegreeSignDrawsAsTheMacRomanOneAndIsStoredAsIt)
 {
     screen.setCharacter(char(0xA1), 2, 3);
-    const QImage macRoman = renderWidget(screen);
+    const QImage macRoman = renderWidget(screen, GetParam());
     screen.setCharacter(char(0xB0), 2, 3);
-    const QImage iso = renderWidget(screen);
+    const QImage iso = renderWidget(screen, GetParam());
     EXPECT_EQ(uint8_t(screen.characterAt(2, 3)), 0xA1);
     EXPECT_FALSE(inkBounds(iso).isEmpty());
     EXPECT_EQ(iso, macRoman);
@@ -98,24 +100,26 @@ TEST_F(ScreenDrawingTest, TheIsoDegreeSignDrawsAsTheMacRomanOneAndIsStoredAsIt)
     EXPECT_EQ(screen.textAtRow(2).value().at(3), QChar(0x221E));
 }
 
-TEST_F(ScreenDrawingTest, SizeCodeZeroDrawsAsTheNormalSizeAndIsStoredAsIt)
+TEST_P(ScreenDrawingTest, SizeCodeZeroDrawsAsTheNormalSizeAndIsStoredAsIt)
 {
     screen.setLeftLine(4, "FL350");
-    const QImage normal = renderWidget(screen);
+    const QImage normal = renderWidget(screen, GetParam());
     screen.setLineFontSize(4, 0);
-    EXPECT_EQ(renderWidget(screen), normal);
+    EXPECT_EQ(renderWidget(screen, GetParam()), normal);
     EXPECT_EQ(screen.screen().matrix[4][0].fsize, 26);
 }
 
-TEST_F(ScreenDrawingTest, SmallSizesDrawSmallerGlyphs)
+TEST_P(ScreenDrawingTest, SmallSizesDrawSmallerGlyphs)
 {
     screen.setCharacter('W', 1, 1);
-    const QRect normal = inkBounds(renderWidget(screen));
+    const QRect normal = inkBounds(renderWidget(screen, GetParam()));
     screen.setFontSize(18, 1, 1);
-    const QRect small = inkBounds(renderWidget(screen));
+    const QRect small = inkBounds(renderWidget(screen, GetParam()));
     EXPECT_LT(small.height(), normal.height());
     EXPECT_EQ(small.bottom(), normal.bottom());
 }
+
+INSTANTIATE_TEST_SUITE_P(PixelDensities, ScreenDrawingTest, ::testing::Values(1.0, 2.0));
 
 TEST(SMSGView, WritesItsMessageDownwards)
 {
