@@ -132,11 +132,20 @@ std::vector<std::uint8_t> Datagram::bytes() const
     return result;
 }
 
-twmp_net_pkt_s* Datagram::packet() const
+PacketPtr Datagram::packet() const
 {
-    twmp_net_pkt_s* pkt = twmp_pkt_new();
+    PacketPtr pkt = newPacket();
     const std::vector<std::uint8_t> raw = bytes();
-    std::memcpy(pkt, raw.data(), std::min<std::size_t>(raw.size(), TWMP_PKT_MAX_SIZE));
+    std::memcpy(pkt.get(), raw.data(), std::min<std::size_t>(raw.size(), TWMP_PKT_MAX_SIZE));
+    return pkt;
+}
+
+PacketPtr newPacket() { return PacketPtr(twmp_pkt_new(), &twmp_pkt_free); }
+
+PacketPtr singleMessagePacket(std::uint32_t mid)
+{
+    PacketPtr pkt = newPacket();
+    EXPECT_EQ(twmp_pkt_add(pkt.get(), mid, nullptr), 1);
     return pkt;
 }
 

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "twmp_net.h"
 
 namespace bus_test {
+
+using PacketPtr = std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)>;
+
+PacketPtr newPacket();
+// A packet of this program holding one message without payload, such as a key press.
+PacketPtr singleMessagePacket(std::uint32_t mid);
 
 // The bus clock, frozen at a value the test sets.
 struct TestClock {
@@ -82,7 +89,7 @@ public:
     Datagram& pad(std::size_t bytes) { body_.resize(body_.size() + bytes, 0); return *this; }
     std::vector<std::uint8_t> bytes() const;
     // The datagram copied into a fresh packet buffer, as the receive path would have it.
-    twmp_net_pkt_s* packet() const;
+    PacketPtr packet() const;
 
 private:
     std::uint32_t type_;

@@ -1,14 +1,8 @@
 // Building, checking and walking datagrams, without a socket.
-#include <memory>
-
 #include "bus_test_support.h"
 
 namespace bus_test {
 namespace {
-
-using PacketPtr = std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)>;
-
-PacketPtr adopt(twmp_net_pkt_s* pkt) { return PacketPtr(pkt, &twmp_pkt_free); }
 
 const std::uint32_t kRowText = TWMP_MID_LEFT_LINE;  // eight payload words
 
@@ -19,7 +13,7 @@ protected:
 
     std::vector<std::uint32_t> walk(const Datagram& datagram)
     {
-        PacketPtr pkt = adopt(datagram.packet());
+        PacketPtr pkt = datagram.packet();
         twmp_pkt_process(pkt.get(), &sender);
         return recorder.mids();
     }
@@ -27,7 +21,7 @@ protected:
 
 TEST_F(CodecTest, AddAppendsUntilThePacketLimitAndThenRefusesWithoutChange)
 {
-    PacketPtr pkt = adopt(twmp_pkt_new());
+    PacketPtr pkt = newPacket();
     ASSERT_TRUE(pkt);
     EXPECT_EQ(pkt->type, TWMP_PROTOCOL_VERSION);
     EXPECT_EQ(pkt->len, 24u);
@@ -49,7 +43,7 @@ TEST_F(CodecTest, AddAppendsUntilThePacketLimitAndThenRefusesWithoutChange)
 
 TEST_F(CodecTest, AddRefusesAMissingPayload)
 {
-    PacketPtr pkt = adopt(twmp_pkt_new());
+    PacketPtr pkt = newPacket();
     EXPECT_EQ(twmp_pkt_add(pkt.get(), TWMP_MID_ANNOUNCE, nullptr), 0);
     EXPECT_EQ(twmp_pkt_add(nullptr, TWMP_MID_KEY, nullptr), 0);
     EXPECT_EQ(pkt->len, 24u);
@@ -78,7 +72,7 @@ TEST_F(CodecTest, ReceiveCheck)
         {"reserved range kept when len matches", 0x0003FFFF, 24, 24, true},
     };
     for (const CheckCase& c : cases) {
-        PacketPtr pkt = adopt(twmp_pkt_new());
+        PacketPtr pkt = newPacket();
         pkt->type = c.type;
         pkt->len = c.len;
         EXPECT_EQ(twmp_pkt_check(pkt.get(), c.received), c.kept) << c.name;

@@ -2,7 +2,6 @@
 #include <arpa/inet.h>
 
 #include <cstring>
-#include <memory>
 
 #include "bus_test_support.h"
 
@@ -13,8 +12,7 @@ class PeerTableTest : public BusTest {
 protected:
     static void deliver(const Datagram& datagram, const sockaddr_in& from)
     {
-        std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(datagram.packet(), &twmp_pkt_free);
-        twmp_pkt_process(pkt.get(), &from);
+        twmp_pkt_process(datagram.packet().get(), &from);
     }
     static void announce(std::uint16_t port, std::uint32_t node_word = 0x08040100)
     {
@@ -53,7 +51,7 @@ TEST_F(PeerTableTest, AnnouncesAddTargetsInOrderIdentifiedByAddressAndPort)
 TEST_F(PeerTableTest, ShortFormAnnounceTakesTheWordAtOffsetFour)
 {
     deliver(Datagram(1), loopbackAddress(40003));  // header only: the word at offset 4 is zero
-    std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(twmp_pkt_new(), &twmp_pkt_free);
+    PacketPtr pkt = newPacket();
     pkt->type = 1;
     const std::uint32_t node_word = 0x10040100;
     std::memcpy(pkt->reserved, &node_word, 4);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "bus_test_support.h"
@@ -148,8 +147,7 @@ TEST_F(SocketTest, StreamingSendHonoursTheKindFilter)
     drain(xplane);
     drain(fsx);
 
-    std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(twmp_pkt_new(), &twmp_pkt_free);
-    twmp_pkt_add(pkt.get(), TWMP_MID_KEY + 0x41, nullptr);
+    const PacketPtr pkt = singleMessagePacket(TWMP_MID_KEY + 0x41);
     twmp_net_send_streaming(pkt.get(), 0x11000000);
     EXPECT_TRUE(fsx.receive());
     EXPECT_FALSE(xplane.receive(100));
@@ -162,8 +160,7 @@ TEST_F(SocketTest, SendRefusesByteCountsBeyondThePacketLimit)
 {
     PeerSocket simulator;
     twmp_tgt_call("127.0.0.1", simulator.port(), TWMP_NODE_CALLED);
-    std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(twmp_pkt_new(), &twmp_pkt_free);
-    twmp_pkt_add(pkt.get(), TWMP_MID_KEY + 0x41, nullptr);
+    const PacketPtr pkt = singleMessagePacket(TWMP_MID_KEY + 0x41);
     twmp_net_send(pkt.get(), TWMP_PKT_BUFFER_SIZE + 1, twmp_tgt_first());
     twmp_net_send(pkt.get(), 0, twmp_tgt_first());
     EXPECT_FALSE(simulator.receive(100));
@@ -193,8 +190,7 @@ TEST_F(ClosedSocketTest, FailedSendClosesTheSocketWhichReopensOnlyInALaterSecond
 
     twmp_net_tgt_list_s unreachable{};
     unreachable.addr = loopbackAddress(0);  // the system refuses to send to port 0
-    std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(twmp_pkt_new(), &twmp_pkt_free);
-    twmp_pkt_add(pkt.get(), TWMP_MID_KEY + 0x41, nullptr);
+    const PacketPtr pkt = singleMessagePacket(TWMP_MID_KEY + 0x41);
     twmp_net_send(pkt.get(), pkt->len, &unreachable);
     ASSERT_FALSE(twmp_net_is_open());
 
