@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QSoundEffect;
+
+// The key click and the message chime, one process-wide object made on first use. A sound
+// that is missing, or a machine without an audio device, plays as silence.
+class TWAPPAudio : public QObject
+{
+    Q_OBJECT
+
+public:
+    static TWAPPAudio *audioController();
+    ~TWAPPAudio() override;
+
+    void playKeyClick();
+    void playChime();
+
+    bool audioEnabled() const { return m_audioEnabled; }
+    void setAudioEnabled(bool enabled) { m_audioEnabled = enabled; }
+
+    // Null when the sound could not be found.
+    QSoundEffect *clickPlayer() const { return m_clickPlayer.get(); }
+    QSoundEffect *chimePlayer() const { return m_chimePlayer.get(); }
+
+private:
+    explicit TWAPPAudio(QObject *parent);
+    void play(QSoundEffect *player) const;
+
+    std::unique_ptr<QSoundEffect> m_clickPlayer;
+    std::unique_ptr<QSoundEffect> m_chimePlayer;
+    bool m_audioEnabled = true;
+};
