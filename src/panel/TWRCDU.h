@@ -1,0 +1,141 @@
+#pragma once
+
+#include "UIView.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class TWRCDUButton;
+class TWRCDUScreen;
+class TWRCDUSMSGView;
+class UIImageView;
+
+// The whole CDU: bezel artwork, character screen, six line-select keys on each side, the reset
+// key, the keypad and four message annunciators. Base of every aircraft variant.
+//
+// Panels are made with TWRCDU::create<Panel>(frame): construction and building are two steps so
+// that a variant's screen size and images, asked for while building, are the variant's own.
+//
+// Key positions are given as (x, top, width, height) from the panel's top-left corner, the
+// way the artwork was measured; frameFromTop() turns them into bottom-left frames.
+class TWRCDU : public UIView
+{
+    Q_OBJECT
+
+protected:
+    // Only create() can make one, so no panel is seen before it is built.
+    struct Passkey
+    {
+        explicit Passkey() = default;
+    };
+
+public:
+    TWRCDU(Passkey, const QRectF &frame, QWidget *parent);
+
+    template <class Panel>
+    static Panel *create(const QRectF &frame, QWidget *parent = nullptr)
+    {
+        auto *panel = new Panel(Passkey(), frame, parent);
+        static_cast<TWRCDU *>(panel)->build();
+        return panel;
+    }
+
+    TWRCDUScreen *screen() const { return m_screen; }
+    UIImageView *backgroundView() const { return m_backgroundView; }
+
+    uint32_t annunciatorsState() const { return m_annunciatorsState; }
+    void setAnnunciatorsState(uint32_t state) { m_annunciatorsState = state; }
+    bool usesHTTPGet() const { return m_usesHTTPGet; }
+    void setUsesHTTPGet(bool uses) { m_usesHTTPGet = uses; }
+    uint32_t fmcType() const { return m_fmcType; }
+    void setFmcType(uint32_t type) { m_fmcType = type; }
+
+    const QList<TWRCDUButton *> &leftButtons() const { return m_leftButtons; }
+    const QList<TWRCDUButton *> &rightButtons() const { return m_rightButtons; }
+    const QList<TWRCDUButton *> &fmcButtons() const { return m_fmcButtons; }
+    TWRCDUButton *resetButton() const { return m_resetButton; }
+
+    QObject *delegate() const { return m_delegate; }
+    void setDelegate(QObject *delegate) { m_delegate = delegate; }
+
+    TWRCDUButton *execButton() const { return m_execButton; }
+    void setExecButton(TWRCDUButton *button) { m_execButton = button; }
+    bool execLight() const { return m_execLight; }
+    // Colours the EXEC key's light bar; without an EXEC key only the state changes.
+    void setExecLight(bool on);
+
+    TWRCDUSMSGView *msgLeftUp() const { return m_msgLeftUp; }
+    TWRCDUSMSGView *msgLeftDown() const { return m_msgLeftDown; }
+    TWRCDUSMSGView *msgRightUp() const { return m_msgRightUp; }
+    TWRCDUSMSGView *msgRightDown() const { return m_msgRightDown; }
+
+    // Read once, while the panel is built.
+    virtual qint64 numberOfScreenCols() const { return 25; }
+    virtual qint64 numberOfScreenRows() const { return 14; }
+
+    // A missing image leaves out what it would draw.
+    virtual QPixmap backgroundImage() const;
+    virtual QPixmap displayButtonImage() const;
+    virtual QPixmap displayLineImage() const;
+    virtual QPixmap circleButtonImage() const;
+    virtual QPixmap squareButtonImage() const;
+    virtual QPixmap rectButtonImage() const;
+    virtual QPixmap miniRectButtonImage() const;
+
+    // A blank screen and line-select keys that do nothing until they are pointed at a target.
+    void clearDisplay();
+    // The screen's test pattern.
+    void fillDisplay();
+
+    // Null outside 0 to count - 1.
+    TWRCDUButton *leftButtonWithIndex(qint64 index) const;
+    TWRCDUButton *rightButtonWithIndex(qint64 index) const;
+    // The first keypad or function key with this tag; null for an empty tag or no match.
+    TWRCDUButton *buttonWithTag(const QString &tag) const;
+
+    // A key sending `mid` to this panel's fmcButtonPressed, placed at a top-left frame.
+    TWRCDUButton *addFMCButton(const QString &tag, const QPixmap &image, uint32_t mid,
+                               const QRectF &frameFromTop);
+
+    // The frame of a top-left placement (x, top, width, height) in this panel's coordinates.
+    QRectF frameFromTop(const QRectF &placement) const;
+
+    // Passes a key's MID on to the delegate, when it answers fmcButtonPressed.
+    Q_INVOKABLE virtual void fmcButtonPressed(const QVariant &mid);
+    // Asks the delegate, when it answers resetFMC, to reset with this panel.
+    Q_INVOKABLE void resetFMC(const QVariant &sender);
+
+protected:
+    // Builds the whole panel; a variant calls its base's build first, then adds its keys.
+    virtual void build();
+
+private:
+    void addLineSelectKeys(const QPixmap &keyImage);
+    TWRCDUButton *addLineSelectKey(const QString &tag, const QPixmap &image, const QRectF &placement);
+    void addLineMarker(const TWRCDUButton &key, qreal x);
+    void addResetKey(const QPixmap &image);
+    void addKeypad();
+    TWRCDUSMSGView *addAnnunciator(const QPointF &topLeft, const char *text);
+
+    TWRCDUScreen *m_screen = nullptr;
+    UIImageView *m_backgroundView = nullptr;
+    uint32_t m_annunciatorsState = 0;
+    bool m_usesHTTPGet = false;
+    bool m_execLight = false;
+    uint32_t m_fmcType = 0;
+    QList<TWRCDUButton *> m_leftButtons;
+    QList<TWRCDUButton *> m_rightButtons;
+    QList<TWRCDUButton *> m_fmcButtons;
+    TWRCDUButton *m_resetButton = nullptr;
+    QPointer<QObject> m_delegate;
+    TWRCDUButton *m_execButton = nullptr;
+    TWRCDUSMSGView *m_msgLeftUp = nullptr;
+    TWRCDUSMSGView *m_msgLeftDown = nullptr;
+    TWRCDUSMSGView *m_msgRightUp = nullptr;
+    TWRCDUSMSGView *m_msgRightDown = nullptr;
+};
