@@ -2,6 +2,7 @@
 // the naive way (one text draw per cell, font and colour set every time), into the same image.
 #include "TWFonts.h"
 #include "TWMacRoman.h"
+#include "TWRCDUCellColour.h"
 #include "TWRCDUScreenPainter.h"
 
 #include <QGuiApplication>
@@ -68,9 +69,7 @@ void drawScreenNaively(benchmark::State &state)
                 const twmp_fmc_screen_c_s &cell = screen.matrix[row][col];
                 const int size = int(std::floor(cell.fsize * 0.75));
                 painter.setFont(twapp_font(QStringLiteral("SourceCodePro-Light"), size));
-                const uint32_t c = cell.colour;
-                painter.setPen(QColor(int(c >> 24), int(c >> 16 & 0xFF), int(c >> 8 & 0xFF),
-                                      int(c & 0xFF)));
+                painter.setPen(twrcdu_cell_colour(cell.colour));
                 const QString glyph(twapp_mac_roman_char(static_cast<unsigned char>(cell.chr)));
                 painter.drawText(QPointF(col * cellWidth, (row + 1) * cellHeight - 5.0), glyph);
             }

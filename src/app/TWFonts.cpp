@@ -8,11 +8,11 @@
 namespace {
 
 // What selects one registered face; plain data, so it can outlive the application object.
+// The style name, not the weight, picks the face: Qt reads the Light file's weight as normal.
 struct FontFace
 {
     QString family;
-    int weight = QFont::Normal;
-    QFont::Style style = QFont::StyleNormal;
+    QString styleName;
 };
 
 QHash<QString, FontFace> &registeredFaces()
@@ -27,7 +27,7 @@ bool registerFont(const QString &postScriptName)
     if (QFontDatabase::addApplicationFont(path) < 0)
         return false;
     const QRawFont face(path, 12.0);
-    registeredFaces().insert(postScriptName, {face.familyName(), face.weight(), face.style()});
+    registeredFaces().insert(postScriptName, {face.familyName(), face.styleName()});
     return true;
 }
 
@@ -53,8 +53,7 @@ QFont twapp_font(const QString &postScriptName, int pixelSize)
     const auto face = registeredFaces().constFind(postScriptName);
     if (face != registeredFaces().constEnd()) {
         font.setFamily(face->family);
-        font.setWeight(QFont::Weight(face->weight));
-        font.setStyle(face->style);
+        font.setStyleName(face->styleName);
     } else {
         font.setFamily(QStringLiteral("monospace"));
     }

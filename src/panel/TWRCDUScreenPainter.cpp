@@ -1,6 +1,7 @@
 #include "TWRCDUScreenPainter.h"
 
 #include "TWFonts.h"
+#include "TWRCDUCellColour.h"
 #include "TWMacRoman.h"
 
 #include <QGlyphRun>
@@ -15,6 +16,7 @@ constexpr uint8_t normalSizeCode = 26;
 constexpr double pointsPerSizeCode = 0.75;
 // The baseline lies this far above the bottom of the cell's row band.
 constexpr double baselineLift = 5.0;
+constexpr std::size_t maxSpriteSets = 64;
 // Room around a glyph's outline for antialiasing, in device pixels. On a denser screen the
 // hinting for the logical size moves ink further out: up to 3 pixels at twice the density.
 int spriteMargin(qreal pixelRatio)
@@ -25,12 +27,6 @@ int spriteMargin(qreal pixelRatio)
 int pixelSizeOf(uint8_t sizeCode)
 {
     return static_cast<int>(std::floor(sizeCode * pointsPerSizeCode));
-}
-
-QColor colourOf(uint32_t packed)
-{
-    return {int(packed >> 24), int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF),
-            int(packed & 0xFF)};
 }
 
 } // namespace
@@ -77,7 +73,7 @@ TWRCDUScreenPainter::Sprite TWRCDUScreenPainter::makeSprite(int pixelSize, uint3
     sprite.image.fill(Qt::transparent);
 
     QPainter painter(&sprite.image);
-    painter.setPen(colourOf(colour));
+    painter.setPen(twrcdu_cell_colour(colour));
     const QPointF pen = -sprite.offset;
     QGlyphRun run;
     run.setRawFont(font);
@@ -88,10 +84,14 @@ TWRCDUScreenPainter::Sprite TWRCDUScreenPainter::makeSprite(int pixelSize, uint3
 
 TWRCDUScreenPainter::SpriteSet &TWRCDUScreenPainter::spritesOf(int pixelSize, uint32_t colour)
 {
-    std::unique_ptr<SpriteSet> &sprites = m_spriteSets[uint64_t(pixelSize) << 32 | colour];
-    if (!sprites)
-        sprites = std::make_unique<SpriteSet>();
-    return *sprites;
+    const uint64_t key = uint64_t(pixelSize) << 32 | colour;
+    const auto found = m_spriteSets.find(key);
+    if (found != m_spriteSets.end())
+        return *found->second;
+    // A screen uses a handful of sizes and colours; a writer cycling through many starts over.
+    if (m_spriteSets.size() >= maxSpriteSets)
+        m_spriteSets.clear();
+    return *m_spriteSets.emplace(key, std::make_unique<SpriteSet>()).first->second;
 }
 
 const TWRCDUScreenPainter::Sprite &TWRCDUScreenPainter::spriteOf(SpriteSet &sprites, int pixelSize,

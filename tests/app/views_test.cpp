@@ -1,10 +1,12 @@
 #include "TWFonts.h"
+#include "TWScroller.h"
 #include "UIImageView.h"
 #include "UILabel.h"
 #include "UIView.h"
 #include "render_support.h"
 
 #include <QPainter>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,23 @@ TEST(UIView, BackgroundIsCopiedNotBlendedAndClearLeavesWhatIsBehind)
     }
 }
 
+TEST(Fonts, RegisteredFacesAreFoundByTheirPostScriptNames)
+{
+    const struct
+    {
+        const char *name;
+        const char *style;
+    } cases[] = {{"SourceCodePro-Light", "Light"},
+                 {"SourceCodePro-Regular", "Regular"},
+                 {"SourceCodePro-Bold", "Bold"}};
+    for (const auto &c : cases) {
+        const QRawFont face = QRawFont::fromFont(twapp_font(QString::fromLatin1(c.name), 19));
+        EXPECT_EQ(face.familyName(), "Source Code Pro") << c.name;
+        EXPECT_EQ(face.styleName(), c.style) << c.name;
+        EXPECT_EQ(face.pixelSize(), 19) << c.name;
+    }
+}
+
 TEST(UIView, FontBoundingHeightIsTheGlyphBoxOfTheFont)
 {
     // Source Code Pro spans -454 to 1060 units of 1000 per em.
@@ -133,4 +152,15 @@ TEST(UIImageView, TakesTheImagesSize)
     UIImageView view(image);
     EXPECT_EQ(view.frame(), QRectF(0, 0, 48, 30));
     EXPECT_EQ(renderWidget(view).pixelColor(24, 15), QColor(Qt::green));
+}
+
+TEST(TWScroller, DrawsItsKnobButNoTrack)
+{
+    TWScroller scroller;
+    scroller.setRange(0, 300);
+    scroller.setPageStep(100);
+    scroller.resize(12, 200);
+    const QRect ink = inkBounds(renderWidget(scroller));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.height(), 100);
 }

@@ -1,3 +1,4 @@
+#include "TWRCDUCellColour.h"
 #include "TWRCDUSMSGView.h"
 #include "TWRCDUScreen.h"
 #include "TWRCDUSquareLabel.h"
@@ -7,12 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QColor colourOf(uint32_t packed)
-{
-    return {int(packed >> 24), int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF),
-            int(packed & 0xFF)};
-}
 
 // The strongest pixel of an area, un-premultiplied.
 QColor strongestInk(const QImage &image, const QRect &area)
@@ -76,8 +71,8 @@ TEST_P(ScreenDrawingTest, InkLiesExactlyInTheCellsWithCharactersInTheirColours)
                 EXPECT_EQ(ink.alpha(), 0) << row << "," << col;
                 continue;
             }
-            const QColor expected = colourOf(cell.colour);
-            EXPECT_GT(ink.alpha(), 200) << row << "," << col;
+            const QColor expected = twrcdu_cell_colour(cell.colour);
+            EXPECT_GT(ink.alpha(), 128) << row << "," << col;
             EXPECT_NEAR(ink.red(), expected.red(), 3) << row << "," << col;
             EXPECT_NEAR(ink.green(), expected.green(), 3) << row << "," << col;
             EXPECT_NEAR(ink.blue(), expected.blue(), 3) << row << "," << col;
