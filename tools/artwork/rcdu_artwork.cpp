@@ -32,11 +32,11 @@
 namespace {
 
 // Panel and screen window, in points.
-constexpr QSizeF kPanelSize(576.0, 768.0);
-constexpr QRectF kScreenWindow(127.5, 33.75, 321.0, 294.0);
+constexpr QSizeF panelSize(576.0, 768.0);
+constexpr QRectF screenWindow(127.5, 33.75, 321.0, 294.0);
 
 // Annunciator windows beside the keypad (x, top, width, height).
-constexpr QRectF kAnnunciators[] = {
+constexpr QRectF annunciatorWindows[] = {
     {27.75, 525.0, 12.0, 63.0},
     {27.75, 588.75, 12.0, 63.0},
     {536.25, 525.0, 12.0, 63.0},
@@ -47,263 +47,291 @@ constexpr QRectF kAnnunciators[] = {
 // pitch. Letter keys: 42 on a 47.25 pitch. Function keys: 63 x 42 give a 67.5 x 46.5 grid whose
 // fourth row ends at 546, above the numeric keys at 570, and whose EXEC slot ends at 518.4,
 // inside the bezel. The mini key (reset, "<>") is 42 x 21.
-constexpr QSizeF kDisplayButton(48.0, 30.0);
-constexpr QSizeF kDisplayLine(42.0, 4.0);
-constexpr QSizeF kCircleButton(40.0, 40.0);
-constexpr QSizeF kSquareButton(42.0, 42.0);
-constexpr QSizeF kRectButton(63.0, 42.0);
-constexpr QSizeF kMiniRectButton(42.0, 21.0);
+constexpr QSizeF displayButtonSize(48.0, 30.0);
+constexpr QSizeF displayLineSize(42.0, 4.0);
+constexpr QSizeF circleButtonSize(40.0, 40.0);
+constexpr QSizeF squareButtonSize(42.0, 42.0);
+constexpr QSizeF rectButtonSize(63.0, 42.0);
+constexpr QSizeF miniRectButtonSize(42.0, 21.0);
 
-QColor grey(int level, int alpha = 255) { return QColor(level, level + 2, level + 5, alpha); }
-
-QPainterPath roundedRect(const QRectF& rect, qreal radius) {
-  QPainterPath path;
-  path.addRoundedRect(rect, radius, radius);
-  return path;
+QColor grey(int level, int alpha = 255)
+{
+    return QColor(level, level + 2, level + 5, alpha);
 }
 
-QPainterPath ellipse(const QRectF& rect) {
-  QPainterPath path;
-  path.addEllipse(rect);
-  return path;
+QPainterPath roundedRect(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QPainterPath ellipse(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addEllipse(rect);
+    return path;
 }
 
 // A raised key: dark rim, a bevel lit from above, and a slightly domed face.
-void paintKey(QPainter& painter, const QSizeF& size, const std::function<QPainterPath(QRectF)>& shape) {
-  const QRectF whole(QPointF(0, 0), size);
-  painter.fillPath(shape(whole), grey(10));
+void paintKey(
+    QPainter &painter, const QSizeF &size, const std::function<QPainterPath(QRectF)> &shape)
+{
+    const QRectF whole(QPointF(0, 0), size);
+    painter.fillPath(shape(whole), grey(10));
 
-  const QRectF bevel = whole.adjusted(1.0, 1.0, -1.0, -1.0);
-  QLinearGradient bevelShade(bevel.topLeft(), bevel.bottomLeft());
-  bevelShade.setColorAt(0.0, grey(122));
-  bevelShade.setColorAt(0.35, grey(74));
-  bevelShade.setColorAt(1.0, grey(22));
-  painter.fillPath(shape(bevel), bevelShade);
+    const QRectF bevel = whole.adjusted(1.0, 1.0, -1.0, -1.0);
+    QLinearGradient bevelShade(bevel.topLeft(), bevel.bottomLeft());
+    bevelShade.setColorAt(0.0, grey(122));
+    bevelShade.setColorAt(0.35, grey(74));
+    bevelShade.setColorAt(1.0, grey(22));
+    painter.fillPath(shape(bevel), bevelShade);
 
-  const QRectF face = whole.adjusted(2.75, 2.25, -2.75, -3.75);
-  QLinearGradient faceShade(face.topLeft(), face.bottomLeft());
-  faceShade.setColorAt(0.0, grey(66));
-  faceShade.setColorAt(0.5, grey(52));
-  faceShade.setColorAt(1.0, grey(42));
-  painter.fillPath(shape(face), faceShade);
+    const QRectF face = whole.adjusted(2.75, 2.25, -2.75, -3.75);
+    QLinearGradient faceShade(face.topLeft(), face.bottomLeft());
+    faceShade.setColorAt(0.0, grey(66));
+    faceShade.setColorAt(0.5, grey(52));
+    faceShade.setColorAt(1.0, grey(42));
+    painter.fillPath(shape(face), faceShade);
 
-  QRadialGradient gloss(face.center().x(), face.top(), face.width() * 0.7);
-  gloss.setColorAt(0.0, QColor(255, 255, 255, 26));
-  gloss.setColorAt(1.0, QColor(255, 255, 255, 0));
-  painter.fillPath(shape(face), gloss);
+    QRadialGradient gloss(face.center().x(), face.top(), face.width() * 0.7);
+    gloss.setColorAt(0.0, QColor(255, 255, 255, 26));
+    gloss.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.fillPath(shape(face), gloss);
 }
 
-void paintRoundedKey(QPainter& painter, const QSizeF& size, qreal radius) {
-  paintKey(painter, size, [radius](const QRectF& rect) { return roundedRect(rect, radius); });
+void paintRoundedKey(QPainter &painter, const QSizeF &size, qreal radius)
+{
+    paintKey(painter, size, [radius](const QRectF &rect) { return roundedRect(rect, radius); });
 }
 
-void paintCircleKey(QPainter& painter, const QSizeF& size) { paintKey(painter, size, ellipse); }
+void paintCircleKey(QPainter &painter, const QSizeF &size)
+{
+    paintKey(painter, size, ellipse);
+}
 
 // The white dash printed between a line-select key and the screen.
-void paintDisplayLine(QPainter& painter, const QSizeF& size) {
-  const QRectF dash(0.0, size.height() * 0.5 - 0.9, size.width(), 1.8);
-  painter.fillPath(roundedRect(dash, 0.9), QColor(226, 228, 230));
+void paintDisplayLine(QPainter &painter, const QSizeF &size)
+{
+    const QRectF dash(0.0, size.height() * 0.5 - 0.9, size.width(), 1.8);
+    painter.fillPath(roundedRect(dash, 0.9), QColor(226, 228, 230));
 }
 
 // A sunken area: shadow along the top and left, light along the bottom and right.
-void paintRecess(QPainter& painter, const QRectF& rect, qreal radius, const QColor& floor) {
-  const QRectF lip = rect.adjusted(-2.0, -2.0, 2.0, 2.0);
-  QLinearGradient lipShade(lip.topLeft(), lip.bottomRight());
-  lipShade.setColorAt(0.0, grey(14));
-  lipShade.setColorAt(0.55, grey(36));
-  lipShade.setColorAt(1.0, grey(112));
-  painter.fillPath(roundedRect(lip, radius + 2.0), lipShade);
-  painter.fillPath(roundedRect(rect, radius), floor);
+void paintRecess(QPainter &painter, const QRectF &rect, qreal radius, const QColor &floor)
+{
+    const QRectF lip = rect.adjusted(-2.0, -2.0, 2.0, 2.0);
+    QLinearGradient lipShade(lip.topLeft(), lip.bottomRight());
+    lipShade.setColorAt(0.0, grey(14));
+    lipShade.setColorAt(0.55, grey(36));
+    lipShade.setColorAt(1.0, grey(112));
+    painter.fillPath(roundedRect(lip, radius + 2.0), lipShade);
+    painter.fillPath(roundedRect(rect, radius), floor);
 }
 
-void paintScrew(QPainter& painter, const QPointF& centre) {
-  const qreal radius = 5.25;
-  QRadialGradient head(centre - QPointF(1.5, 1.5), radius * 1.6);
-  head.setColorAt(0.0, grey(150));
-  head.setColorAt(1.0, grey(40));
-  painter.setPen(QPen(grey(18), 0.75));
-  painter.setBrush(head);
-  painter.drawEllipse(centre, radius, radius);
-  painter.setPen(QPen(grey(26), 1.25, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(centre + QPointF(-3.0, 3.0), centre + QPointF(3.0, -3.0));
+void paintScrew(QPainter &painter, const QPointF &centre)
+{
+    const qreal radius = 5.25;
+    QRadialGradient head(centre - QPointF(1.5, 1.5), radius * 1.6);
+    head.setColorAt(0.0, grey(150));
+    head.setColorAt(1.0, grey(40));
+    painter.setPen(QPen(grey(18), 0.75));
+    painter.setBrush(head);
+    painter.drawEllipse(centre, radius, radius);
+    painter.setPen(QPen(grey(26), 1.25, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(centre + QPointF(-3.0, 3.0), centre + QPointF(3.0, -3.0));
 }
 
-void paintBezel(QPainter& painter, const QSizeF& size) {
-  const QRectF body(QPointF(0, 0), size);
-  const qreal radius = 22.5;
+void paintBezel(QPainter &painter, const QSizeF &size)
+{
+    const QRectF body(QPointF(0, 0), size);
+    const qreal radius = 22.5;
 
-  // Outer edge: a thin dark rim and a lit chamfer inside it.
-  painter.fillPath(roundedRect(body, radius), grey(12));
-  const QRectF chamfer = body.adjusted(1.5, 1.5, -1.5, -1.5);
-  QLinearGradient chamferShade(chamfer.topLeft(), chamfer.bottomRight());
-  chamferShade.setColorAt(0.0, grey(118));
-  chamferShade.setColorAt(0.5, grey(70));
-  chamferShade.setColorAt(1.0, grey(30));
-  painter.fillPath(roundedRect(chamfer, radius - 1.5), chamferShade);
+    // Outer edge: a thin dark rim and a lit chamfer inside it.
+    painter.fillPath(roundedRect(body, radius), grey(12));
+    const QRectF chamfer = body.adjusted(1.5, 1.5, -1.5, -1.5);
+    QLinearGradient chamferShade(chamfer.topLeft(), chamfer.bottomRight());
+    chamferShade.setColorAt(0.0, grey(118));
+    chamferShade.setColorAt(0.5, grey(70));
+    chamferShade.setColorAt(1.0, grey(30));
+    painter.fillPath(roundedRect(chamfer, radius - 1.5), chamferShade);
 
-  const QRectF face = body.adjusted(5.25, 5.25, -5.25, -5.25);
-  QLinearGradient faceShade(face.topLeft(), face.bottomLeft());
-  faceShade.setColorAt(0.0, grey(70));
-  faceShade.setColorAt(1.0, grey(52));
-  painter.fillPath(roundedRect(face, radius - 5.25), faceShade);
+    const QRectF face = body.adjusted(5.25, 5.25, -5.25, -5.25);
+    QLinearGradient faceShade(face.topLeft(), face.bottomLeft());
+    faceShade.setColorAt(0.0, grey(70));
+    faceShade.setColorAt(1.0, grey(52));
+    painter.fillPath(roundedRect(face, radius - 5.25), faceShade);
 
-  // A fine grain keeps the large flat area from looking like a plastic fill.
-  std::uint32_t seed = 0x2425u;
-  for (int i = 0; i < 9000; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const qreal x = face.left() + (seed >> 8) % 100000 / 100000.0 * face.width();
-    seed = seed * 1664525u + 1013904223u;
-    const qreal y = face.top() + (seed >> 8) % 100000 / 100000.0 * face.height();
-    const int light = (seed >> 4) & 1 ? 255 : 0;
-    painter.fillRect(QRectF(x, y, 0.75, 0.75), QColor(light, light, light, 7));
-  }
-
-  // Screen: a deep well around dark glass.
-  const QRectF well = kScreenWindow.adjusted(-7.5, -7.5, 7.5, 7.5);
-  paintRecess(painter, well, 6.0, grey(24));
-  QLinearGradient glass(kScreenWindow.topLeft(), kScreenWindow.bottomLeft());
-  glass.setColorAt(0.0, QColor(16, 20, 19));
-  glass.setColorAt(1.0, QColor(8, 10, 10));
-  painter.fillPath(roundedRect(kScreenWindow, 3.0), glass);
-  QRadialGradient glare(kScreenWindow.left() + kScreenWindow.width() * 0.3, kScreenWindow.top(),
-                        kScreenWindow.width() * 0.8);
-  glare.setColorAt(0.0, QColor(255, 255, 255, 10));
-  glare.setColorAt(1.0, QColor(255, 255, 255, 0));
-  painter.fillPath(roundedRect(kScreenWindow, 3.0), glare);
-
-  for (const QRectF& window : kAnnunciators) {
-    paintRecess(painter, window.adjusted(-1.5, -1.5, 1.5, 1.5), 2.0, QColor(14, 14, 12));
-  }
-
-  const qreal inset = 17.25;
-  for (const QPointF& centre : {QPointF(inset, inset), QPointF(size.width() - inset, inset),
-                                QPointF(inset, size.height() - inset),
-                                QPointF(size.width() - inset, size.height() - inset)}) {
-    paintScrew(painter, centre);
-  }
-}
-
-bool writeImage(const QString& folder, const QString& name, const QSizeF& size,
-                const std::function<void(QPainter&, const QSizeF&)>& paint) {
-  for (const int scale : {1, 2}) {
-    QImage image(qRound(size.width() * scale), qRound(size.height() * scale),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
-    paint(painter, size);
-    painter.end();
-    const QString file = QStringLiteral("%1/images/%2%3.png")
-                             .arg(folder, name, scale == 1 ? QString() : QStringLiteral("@2x"));
-    if (!image.save(file, "PNG")) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-      return false;
+    // A fine grain keeps the large flat area from looking like a plastic fill.
+    std::uint32_t seed = 0x2425u;
+    for (int i = 0; i < 9000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const qreal x = face.left() + (seed >> 8) % 100000 / 100000.0 * face.width();
+        seed = seed * 1664525u + 1013904223u;
+        const qreal y = face.top() + (seed >> 8) % 100000 / 100000.0 * face.height();
+        const int light = (seed >> 4) & 1 ? 255 : 0;
+        painter.fillRect(QRectF(x, y, 0.75, 0.75), QColor(light, light, light, 7));
     }
-  }
-  return true;
+
+    // Screen: a deep well around dark glass.
+    const QRectF well = screenWindow.adjusted(-7.5, -7.5, 7.5, 7.5);
+    paintRecess(painter, well, 6.0, grey(24));
+    QLinearGradient glass(screenWindow.topLeft(), screenWindow.bottomLeft());
+    glass.setColorAt(0.0, QColor(16, 20, 19));
+    glass.setColorAt(1.0, QColor(8, 10, 10));
+    painter.fillPath(roundedRect(screenWindow, 3.0), glass);
+    QRadialGradient glare(screenWindow.left() + screenWindow.width() * 0.3, screenWindow.top(),
+        screenWindow.width() * 0.8);
+    glare.setColorAt(0.0, QColor(255, 255, 255, 10));
+    glare.setColorAt(1.0, QColor(255, 255, 255, 0));
+    painter.fillPath(roundedRect(screenWindow, 3.0), glare);
+
+    for (const QRectF &window : annunciatorWindows) {
+        paintRecess(painter, window.adjusted(-1.5, -1.5, 1.5, 1.5), 2.0, QColor(14, 14, 12));
+    }
+
+    const qreal inset = 17.25;
+    for (const QPointF &centre : {QPointF(inset, inset), QPointF(size.width() - inset, inset),
+             QPointF(inset, size.height() - inset),
+             QPointF(size.width() - inset, size.height() - inset)}) {
+        paintScrew(painter, centre);
+    }
+}
+
+bool writeImage(const QString &folder, const QString &name, const QSizeF &size,
+    const std::function<void(QPainter &, const QSizeF &)> &paint)
+{
+    for (const int scale : {1, 2}) {
+        QImage image(qRound(size.width() * scale), qRound(size.height() * scale),
+            QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        paint(painter, size);
+        painter.end();
+        const QString file = QStringLiteral("%1/images/%2%3.png")
+                                 .arg(folder, name, scale == 1 ? QString() : QStringLiteral("@2x"));
+        if (!image.save(file, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return false;
+        }
+    }
+    return true;
 }
 
 // Sounds: 44.1 kHz mono 16-bit PCM.
-constexpr int kSampleRate = 44100;
+constexpr int sampleRate = 44100;
 
-bool writeWave(const QString& file, const std::vector<double>& samples) {
-  QByteArray pcm;
-  pcm.reserve(static_cast<qsizetype>(samples.size() * 2));
-  for (const double sample : samples) {
-    const auto value = static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0, 1.0) * 32767.0));
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    pcm.append(bytes, 2);
-  }
-  QByteArray header;
-  const auto put32 = [&header](std::uint32_t value) {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    header.append(bytes, 4);
-  };
-  const auto put16 = [&header](std::uint16_t value) {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    header.append(bytes, 2);
-  };
-  header.append("RIFF");
-  put32(static_cast<std::uint32_t>(36 + pcm.size()));
-  header.append("WAVEfmt ");
-  put32(16);
-  put16(1);  // PCM
-  put16(1);  // mono
-  put32(kSampleRate);
-  put32(kSampleRate * 2);
-  put16(2);
-  put16(16);
-  header.append("data");
-  put32(static_cast<std::uint32_t>(pcm.size()));
+bool writeWave(const QString &file, const std::vector<double> &samples)
+{
+    QByteArray pcm;
+    pcm.reserve(static_cast<qsizetype>(samples.size() * 2));
+    for (const double sample : samples) {
+        const auto value
+            = static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0, 1.0) * 32767.0));
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        pcm.append(bytes, 2);
+    }
+    QByteArray header;
+    const auto put32 = [&header](std::uint32_t value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        header.append(bytes, 4);
+    };
+    const auto put16 = [&header](std::uint16_t value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        header.append(bytes, 2);
+    };
+    header.append("RIFF");
+    put32(static_cast<std::uint32_t>(36 + pcm.size()));
+    header.append("WAVEfmt ");
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(sampleRate);
+    put32(sampleRate * 2);
+    put16(2);
+    put16(16);
+    header.append("data");
+    put32(static_cast<std::uint32_t>(pcm.size()));
 
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly) || out.write(header + pcm) != header.size() + pcm.size()) {
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return false;
-  }
-  return true;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(header + pcm) != header.size() + pcm.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
 }
 
 // A dry mechanical tick: a noise burst over a high resonance, gone within 15 ms.
-std::vector<double> keyClick() {
-  std::vector<double> samples(static_cast<std::size_t>(kSampleRate * 0.015));
-  std::uint32_t seed = 0x1F00u;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const double t = static_cast<double>(i) / kSampleRate;
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = static_cast<double>(seed >> 8) / double(1u << 24) * 2.0 - 1.0;
-    const double ring = std::sin(2.0 * std::numbers::pi * 3400.0 * t);
-    samples[i] = 0.8 * (0.6 * noise * std::exp(-t / 0.0012) + 0.5 * ring * std::exp(-t / 0.003));
-  }
-  return samples;
+std::vector<double> keyClick()
+{
+    std::vector<double> samples(static_cast<std::size_t>(sampleRate * 0.015));
+    std::uint32_t seed = 0x1F00u;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 8) / double(1u << 24) * 2.0 - 1.0;
+        const double ring = std::sin(2.0 * std::numbers::pi * 3400.0 * t);
+        samples[i]
+            = 0.8 * (0.6 * noise * std::exp(-t / 0.0012) + 0.5 * ring * std::exp(-t / 0.003));
+    }
+    return samples;
 }
 
 // Two bell tones, high then low, each with a soft attack and a ringing decay.
-std::vector<double> chime() {
-  std::vector<double> samples(static_cast<std::size_t>(kSampleRate * 0.8));
-  const auto bell = [](double t, double frequency) {
-    if (t < 0.0) return 0.0;
-    const double attack = std::min(1.0, t / 0.004);
-    const double tone = std::sin(2.0 * std::numbers::pi * frequency * t) +
-                        0.3 * std::sin(2.0 * std::numbers::pi * 2.0 * frequency * t) * std::exp(-t / 0.08);
-    return attack * tone * std::exp(-t / 0.22);
-  };
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const double t = static_cast<double>(i) / kSampleRate;
-    samples[i] = 0.45 * (bell(t, 1318.5) + bell(t - 0.2, 1046.5));
-  }
-  return samples;
+std::vector<double> chime()
+{
+    std::vector<double> samples(static_cast<std::size_t>(sampleRate * 0.8));
+    const auto bell = [](double t, double frequency) {
+        if (t < 0.0)
+            return 0.0;
+        const double attack = std::min(1.0, t / 0.004);
+        const double tone = std::sin(2.0 * std::numbers::pi * frequency * t)
+            + 0.3 * std::sin(2.0 * std::numbers::pi * 2.0 * frequency * t) * std::exp(-t / 0.08);
+        return attack * tone * std::exp(-t / 0.22);
+    };
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        samples[i] = 0.45 * (bell(t, 1318.5) + bell(t - 0.2, 1046.5));
+    }
+    return samples;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-    return 2;
-  }
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  if (!QDir(folder).mkpath(QStringLiteral("images")) || !QDir(folder).mkpath(QStringLiteral("sounds"))) {
-    std::fprintf(stderr, "cannot create the folders under %s\n", argv[1]);
-    return 1;
-  }
-  const auto roundedKey = [](qreal radius) {
-    return [radius](QPainter& painter, const QSizeF& size) { paintRoundedKey(painter, size, radius); };
-  };
-  const bool written =
-      writeImage(folder, QStringLiteral("rcdu-fmc"), kPanelSize, paintBezel) &&
-      writeImage(folder, QStringLiteral("rcdu-button-display"), kDisplayButton, roundedKey(4.5)) &&
-      writeImage(folder, QStringLiteral("rcdu-line-display"), kDisplayLine, paintDisplayLine) &&
-      writeImage(folder, QStringLiteral("rcdu-button-circle"), kCircleButton, paintCircleKey) &&
-      writeImage(folder, QStringLiteral("rcdu-button-square"), kSquareButton, roundedKey(5.25)) &&
-      writeImage(folder, QStringLiteral("rcdu-button-rect"), kRectButton, roundedKey(5.25)) &&
-      writeImage(folder, QStringLiteral("rcdu-button-mini-rect"), kMiniRectButton, roundedKey(3.75)) &&
-      writeWave(folder + QStringLiteral("/sounds/keyclick.wav"), keyClick()) &&
-      writeWave(folder + QStringLiteral("/sounds/chime.wav"), chime());
-  return written ? 0 : 1;
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir(folder).mkpath(QStringLiteral("images"))
+        || !QDir(folder).mkpath(QStringLiteral("sounds"))) {
+        std::fprintf(stderr, "cannot create the folders under %s\n", argv[1]);
+        return 1;
+    }
+    const auto roundedKey = [](qreal radius) {
+        return [radius](QPainter &painter, const QSizeF &size) {
+            paintRoundedKey(painter, size, radius);
+        };
+    };
+    const bool written = writeImage(folder, QStringLiteral("rcdu-fmc"), panelSize, paintBezel)
+        && writeImage(
+            folder, QStringLiteral("rcdu-button-display"), displayButtonSize, roundedKey(4.5))
+        && writeImage(folder, QStringLiteral("rcdu-line-display"), displayLineSize, paintDisplayLine)
+        && writeImage(folder, QStringLiteral("rcdu-button-circle"), circleButtonSize, paintCircleKey)
+        && writeImage(folder, QStringLiteral("rcdu-button-square"), squareButtonSize, roundedKey(5.25))
+        && writeImage(folder, QStringLiteral("rcdu-button-rect"), rectButtonSize, roundedKey(5.25))
+        && writeImage(
+            folder, QStringLiteral("rcdu-button-mini-rect"), miniRectButtonSize, roundedKey(3.75))
+        && writeWave(folder + QStringLiteral("/sounds/keyclick.wav"), keyClick())
+        && writeWave(folder + QStringLiteral("/sounds/chime.wav"), chime());
+    return written ? 0 : 1;
 }
