@@ -11,8 +11,7 @@ QRect pixelRect(const QRectF &rect)
     return {topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())};
 }
 
-// Mirrors a rectangle between bottom-left and top-left coordinates in a parent of this height;
-// the mapping is its own inverse.
+// Mirrors a rectangle from bottom-left to top-left coordinates in a parent of this height.
 QRectF mirrored(const QRectF &rect, qreal height)
 {
     return {rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height()};
@@ -33,20 +32,12 @@ bool isFlippedParent(const QWidget *parent)
 
 void UIFrameable::setFrame(const QRectF &frame)
 {
-    const bool heightChanged = !m_frame || m_frame->height() != frame.height();
+    const bool heightChanged = m_frame.height() != frame.height();
     m_frame = frame;
     place();
     // Subviews keep their distance from the bottom edge.
     if (heightChanged)
         placeSubviews();
-}
-
-QRectF UIFrameable::frame() const
-{
-    if (m_frame)
-        return *m_frame;
-    const QRectF geometry(m_widget.geometry());
-    return isFlippedParent(m_widget.parentWidget()) ? geometry : mirrored(geometry, parentHeight());
 }
 
 void UIFrameable::addSubview(QWidget *view)
@@ -81,10 +72,8 @@ qreal UIFrameable::parentHeight() const
 
 void UIFrameable::place()
 {
-    if (!m_frame)
-        return;
     const QWidget *parent = m_widget.parentWidget();
-    const QRectF inParent = isFlippedParent(parent) ? *m_frame : mirrored(*m_frame, parentHeight());
+    const QRectF inParent = isFlippedParent(parent) ? m_frame : mirrored(m_frame, parentHeight());
     const QMarginsF margins = overflow();
     const QRect geometry = pixelRect(inParent.marginsAdded(margins));
     m_boundsOrigin = inParent.topLeft() - QPointF(geometry.topLeft());

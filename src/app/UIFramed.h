@@ -4,8 +4,6 @@
 #include <QPointF>
 #include <QRectF>
 
-#include <optional>
-
 class QWidget;
 
 // Frames of the view classes are given in the parent's coordinates with the origin at the
@@ -19,8 +17,8 @@ public:
     virtual ~UIFrameable() = default;
 
     virtual void setFrame(const QRectF &frame);
-    QRectF frame() const;
-    QRectF bounds() const { return {QPointF(), frame().size()}; }
+    QRectF frame() const { return m_frame; }
+    QRectF bounds() const { return {QPointF(), m_frame.size()}; }
 
     // A flipped view gives its subviews top-left frames.
     virtual bool isFlipped() const { return false; }
@@ -46,7 +44,7 @@ private:
     qreal parentHeight() const;
 
     QWidget &m_widget;
-    std::optional<QRectF> m_frame;
+    QRectF m_frame;
     QPointF m_boundsOrigin;
 };
 
