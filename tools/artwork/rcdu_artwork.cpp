@@ -73,6 +73,16 @@ QPainterPath ellipse(const QRectF &rect)
     return path;
 }
 
+// A linear shade from `from` to `to` through three grey levels.
+QLinearGradient shade(QPointF from, QPointF to, int first, qreal middleAt, int middle, int last)
+{
+    QLinearGradient gradient(from, to);
+    gradient.setColorAt(0.0, grey(first));
+    gradient.setColorAt(middleAt, grey(middle));
+    gradient.setColorAt(1.0, grey(last));
+    return gradient;
+}
+
 // A raised key: dark rim, a bevel lit from above, and a slightly domed face.
 void paintKey(
     QPainter &painter, const QSizeF &size, const std::function<QPainterPath(QRectF)> &shape)
@@ -81,18 +91,10 @@ void paintKey(
     painter.fillPath(shape(whole), grey(10));
 
     const QRectF bevel = whole.adjusted(1.0, 1.0, -1.0, -1.0);
-    QLinearGradient bevelShade(bevel.topLeft(), bevel.bottomLeft());
-    bevelShade.setColorAt(0.0, grey(122));
-    bevelShade.setColorAt(0.35, grey(74));
-    bevelShade.setColorAt(1.0, grey(22));
-    painter.fillPath(shape(bevel), bevelShade);
+    painter.fillPath(shape(bevel), shade(bevel.topLeft(), bevel.bottomLeft(), 122, 0.35, 74, 22));
 
     const QRectF face = whole.adjusted(2.75, 2.25, -2.75, -3.75);
-    QLinearGradient faceShade(face.topLeft(), face.bottomLeft());
-    faceShade.setColorAt(0.0, grey(66));
-    faceShade.setColorAt(0.5, grey(52));
-    faceShade.setColorAt(1.0, grey(42));
-    painter.fillPath(shape(face), faceShade);
+    painter.fillPath(shape(face), shade(face.topLeft(), face.bottomLeft(), 66, 0.5, 52, 42));
 
     QRadialGradient gloss(face.center().x(), face.top(), face.width() * 0.7);
     gloss.setColorAt(0.0, QColor(255, 255, 255, 26));
@@ -121,11 +123,8 @@ void paintDisplayLine(QPainter &painter, const QSizeF &size)
 void paintRecess(QPainter &painter, const QRectF &rect, qreal radius, const QColor &floor)
 {
     const QRectF lip = rect.adjusted(-2.0, -2.0, 2.0, 2.0);
-    QLinearGradient lipShade(lip.topLeft(), lip.bottomRight());
-    lipShade.setColorAt(0.0, grey(14));
-    lipShade.setColorAt(0.55, grey(36));
-    lipShade.setColorAt(1.0, grey(112));
-    painter.fillPath(roundedRect(lip, radius + 2.0), lipShade);
+    painter.fillPath(roundedRect(lip, radius + 2.0),
+                     shade(lip.topLeft(), lip.bottomRight(), 14, 0.55, 36, 112));
     painter.fillPath(roundedRect(rect, radius), floor);
 }
 
@@ -150,17 +149,12 @@ void paintBezel(QPainter &painter, const QSizeF &size)
     // Outer edge: a thin dark rim and a lit chamfer inside it.
     painter.fillPath(roundedRect(body, radius), grey(12));
     const QRectF chamfer = body.adjusted(1.5, 1.5, -1.5, -1.5);
-    QLinearGradient chamferShade(chamfer.topLeft(), chamfer.bottomRight());
-    chamferShade.setColorAt(0.0, grey(118));
-    chamferShade.setColorAt(0.5, grey(70));
-    chamferShade.setColorAt(1.0, grey(30));
-    painter.fillPath(roundedRect(chamfer, radius - 1.5), chamferShade);
+    painter.fillPath(roundedRect(chamfer, radius - 1.5),
+                     shade(chamfer.topLeft(), chamfer.bottomRight(), 118, 0.5, 70, 30));
 
     const QRectF face = body.adjusted(5.25, 5.25, -5.25, -5.25);
-    QLinearGradient faceShade(face.topLeft(), face.bottomLeft());
-    faceShade.setColorAt(0.0, grey(70));
-    faceShade.setColorAt(1.0, grey(52));
-    painter.fillPath(roundedRect(face, radius - 5.25), faceShade);
+    painter.fillPath(roundedRect(face, radius - 5.25),
+                     shade(face.topLeft(), face.bottomLeft(), 70, 0.5, 61, 52));
 
     // A fine grain keeps the large flat area from looking like a plastic fill.
     std::uint32_t seed = 0x2425u;
