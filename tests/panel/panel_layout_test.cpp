@@ -9,6 +9,8 @@
 #include "UIImageView.h"
 #include "UILabel.h"
 
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,6 +80,27 @@ TEST_P(PanelLayout, LineSelectKeysFollowTheScreenRows)
     for (const qint64 outside : {qint64(-1), qint64(6)}) {
         EXPECT_EQ(panel->leftButtonWithIndex(outside), nullptr);
         EXPECT_EQ(panel->rightButtonWithIndex(outside), nullptr);
+    }
+}
+
+TEST_P(PanelLayout, LineMarkersSitBetweenTheSideKeysAndTheScreen)
+{
+    const QSizeF marker = imageSize("rcdu-line-display");
+    QList<QRectF> markers;
+    for (const UIImageView *view : panel->findChildren<UIImageView *>(Qt::FindDirectChildrenOnly)) {
+        if (view != panel->backgroundView())
+            markers.append(view->frame());
+    }
+    ASSERT_EQ(markers.size(), 12);
+    for (const QRectF &frame : markers)
+        EXPECT_FALSE(frame.intersects(panel->screen()->frame()));
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const QRectF left = panel->leftButtons().at(row)->frame();
+        const QRectF right = panel->rightButtons().at(row)->frame();
+        const qreal y = left.center().y() - marker.height() * 0.5;
+        EXPECT_TRUE(markers.contains(QRectF(QPointF(left.right() + 9.75, y), marker)));
+        EXPECT_TRUE(markers.contains(QRectF(QPointF(right.left() - 10.5 - marker.width(), y), marker)));
     }
 }
 
@@ -229,6 +252,16 @@ TEST(PanelVariants, OverflyKeepsTheDeleteKeysPlace)
     EXPECT_EQ(a320->buttonWithTag("OVFY")->frame(), base->buttonWithTag("DEL")->frame());
     ASSERT_NE(a320->buttonWithTag("OVFY")->label1(), nullptr);
     EXPECT_EQ(a320->buttonWithTag("OVFY")->label1()->text(), "OVFY");
+}
+
+TEST(PanelImage, ComesInTheScreensDensityAtItsSizeInPoints)
+{
+    const QPixmap plain(QStringLiteral(":/images/rcdu-button-rect.png"));
+    const QPixmap chosen = twrcdu_image(QStringLiteral("rcdu-button-rect"));
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(chosen.deviceIndependentSize(), plain.deviceIndependentSize());
+    EXPECT_EQ(chosen.devicePixelRatio(), qGuiApp->devicePixelRatio() > 1.0 ? 2.0 : 1.0);
+    EXPECT_TRUE(twrcdu_image(QStringLiteral("no-such-image")).isNull());
 }
 
 } // namespace
