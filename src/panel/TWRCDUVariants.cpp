@@ -84,7 +84,7 @@ void addAngleBracketsKey(TWRCDU &panel)
     TWRCDUButton *key = panel.addFMCButton(
         QStringLiteral("<>"), image, 0x21001FF9,
         {panel.frame().width() - 75.0 - size.width(), 371.25, size.width(), size.height()});
-    // Raised so that its lower edge lies 374.25 points above the panel's bottom edge.
+    // Then moved so that its lower edge lies 374.25 points above the panel's bottom edge.
     QRectF frame = key->frame();
     frame.moveTo(frame.x(), panel.bounds().height() - frame.y() - frame.height() + 3.0);
     key->setFrame(frame);
