@@ -4,6 +4,7 @@
 #include "UILabel.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGraphicsOpacityEffect>
 #include <QSoundEffect>
@@ -52,6 +53,29 @@ bool clicked()
 {
     return TWAPPAudio::audioController()->clickPlayer()->isPlaying();
 }
+
+// Presses click, so the sounds are loaded first: a load still running when the program ends
+// is left behind by Qt's sample loader.
+class KeyPressTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const TWAPPAudio *audio = TWAPPAudio::audioController();
+        QElapsedTimer waited;
+        waited.start();
+        while (isLoading(audio->clickPlayer()) || isLoading(audio->chimePlayer())) {
+            ASSERT_LT(waited.elapsed(), 5000);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+
+private:
+    static bool isLoading(const QSoundEffect *player)
+    {
+        return player->status() == QSoundEffect::Null || player->status() == QSoundEffect::Loading;
+    }
+};
 
 } // namespace
 
@@ -136,7 +160,7 @@ TEST(RCDUButton, ANewTagReplacesTheLabels)
     EXPECT_EQ(key->label1()->frame(), QRectF(0, 0, 63, 42));
 }
 
-TEST(APPButton, APressReachesTheDelegateOnALaterPass)
+TEST_F(KeyPressTest, APressReachesTheDelegateOnALaterPass)
 {
     KeyDelegate delegate;
     const auto key = keyWithTag(QStringLiteral("1"));
@@ -151,7 +175,7 @@ TEST(APPButton, APressReachesTheDelegateOnALaterPass)
     EXPECT_EQ(delegate.pressedKeys, QList<QObject *>({key.get()}));
 }
 
-TEST(APPButton, KeysWithoutADelegateOrOperationDoNothingMore)
+TEST_F(KeyPressTest, KeysWithoutADelegateOrOperationDoNothingMore)
 {
     KeyDelegate delegate;
     QObject deaf;
@@ -168,7 +192,7 @@ TEST(APPButton, KeysWithoutADelegateOrOperationDoNothingMore)
     EXPECT_EQ(delegate.pressedKeys.size(), 1);
 }
 
-TEST(APPButton, APressDimsTheKeyBrieflyAndBack)
+TEST_F(KeyPressTest, APressDimsTheKeyBrieflyAndBack)
 {
     const auto key = keyWithTag(QStringLiteral("A"));
     key->click();
@@ -182,7 +206,7 @@ TEST(APPButton, APressDimsTheKeyBrieflyAndBack)
     EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
 }
 
-TEST(APPButton, ASilentKeyDoesNotClickButStillActs)
+TEST_F(KeyPressTest, ASilentKeyDoesNotClickButStillActs)
 {
     KeyDelegate delegate;
     const auto key = keyWithTag(QStringLiteral("B"));
@@ -203,7 +227,7 @@ TEST(APPButton, ASilentKeyDoesNotClickButStillActs)
     stopSounds();
 }
 
-TEST(APPAudio, IsSilentWhenDisabled)
+TEST_F(KeyPressTest, AudioIsSilentWhenDisabled)
 {
     TWAPPAudio *audio = TWAPPAudio::audioController();
     EXPECT_EQ(TWAPPAudio::audioController(), audio);
