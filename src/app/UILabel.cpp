@@ -50,6 +50,12 @@ void UILabel::setFont(const QFont &font)
     updateOverflow();
 }
 
+void UILabel::setClipsText(bool clips)
+{
+    m_clipsText = clips;
+    updateOverflow();
+}
+
 QRectF UILabel::textRect() const
 {
     const QSizeF size = bounds().size();
@@ -60,6 +66,8 @@ QRectF UILabel::textRect() const
 
 QMarginsF UILabel::overflow() const
 {
+    if (m_clipsText)
+        return {};
     const QRectF text = textRect();
     return {0.0, qMax(0.0, -text.top()), 0.0, qMax(0.0, text.bottom() - bounds().height())};
 }

@@ -27,6 +27,10 @@ public:
     QFont font() const { return m_font; }
     void setFont(const QFont &font);
 
+    // Text taller than the label draws past its top and bottom edges unless the label clips it.
+    bool clipsText() const { return m_clipsText; }
+    void setClipsText(bool clips);
+
     // The band the text is drawn in, in the label's own top-left coordinates.
     QRectF textRect() const;
 
@@ -40,4 +44,5 @@ private:
     QColor m_textColor = Qt::white;
     QFont m_font;
     qreal m_fontBoundingHeight = 0.0;
+    bool m_clipsText = false;
 };

@@ -69,8 +69,10 @@ UILabel *TWRCDUButton::makeLabel(const QString &text, bool framed, int fontSize)
     UILabel *label = framed ? new TWRCDUSquareLabel(QRectF(), this) : new UILabel(QRectF(), this);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setText(text);
-    // The light bar's text stays invisible; its background is the light.
+    // The light bar's text stays invisible; its background is the light. Lit, the text takes the
+    // light's colour too, so it must not spill past the bar.
     label->setTextColor(text == lightBar ? QColor(Qt::transparent) : QColor(Qt::white));
+    label->setClipsText(text == lightBar);
     label->setBackgroundColor(Qt::transparent);
     label->setTextAlignment(Qt::AlignHCenter);
     label->setFont(twapp_font(QStringLiteral("SourceCodePro-Light"), fontSize));

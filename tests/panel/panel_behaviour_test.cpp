@@ -6,6 +6,7 @@
 #include "TWRCDUScreen.h"
 #include "TWRCDUVariants.h"
 #include "UILabel.h"
+#include "render_support.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -132,6 +133,28 @@ TEST(PanelExecLight, ColoursTheBarOfTheExecKey)
     panel->setExecLight(false);
     EXPECT_EQ(bar->backgroundColor().alpha(), 0);
     EXPECT_EQ(bar->textColor().alpha(), 0);
+}
+
+TEST(PanelExecLight, TheLitBarStaysInsideItsFrame)
+{
+    const std::unique_ptr<TWRCDU> panel(TWRCDU::create<TWRCDUX737>(panelFrame));
+    TWRCDUButton *exec = panel->execButton();
+    const QImage dark = renderWidget(*exec).convertToFormat(QImage::Format_ARGB32);
+    panel->setExecLight(true);
+    const QImage lit = renderWidget(*exec).convertToFormat(QImage::Format_ARGB32);
+
+    QRect changed;
+    for (int y = 0; y < lit.height(); ++y)
+        for (int x = 0; x < lit.width(); ++x)
+            if (lit.pixel(x, y) != dark.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    const UILabel *bar = exec->label1();
+    EXPECT_FALSE(changed.isEmpty());
+    // Inside a key, frames are in top-left coordinates.
+    const QRectF frame = bar->frame();
+    EXPECT_TRUE(frame.adjusted(-0.5, -0.5, 0.5, 0.5).contains(QRectF(changed)))
+        << "lit pixels reach " << changed.top() << " to " << changed.bottom() << ", the bar spans "
+        << frame.top() << " to " << frame.bottom();
 }
 
 TEST(PanelExecLight, WithoutAnExecKeyOnlyTheStateChanges)
