@@ -19,6 +19,13 @@ uint32_t packedColour(const QColor &colour)
            | byteOf(colour.blueF()) << 8 | byteOf(colour.alphaF());
 }
 
+// Only colours held as red, green, blue and alpha (four components) colour a line; Qt keeps a
+// colour in the model it was made in, and converting to it leaves such a colour unchanged.
+bool isRgbModel(const QColor &colour)
+{
+    return colour.isValid() && (colour == colour.toRgb() || colour == colour.toExtendedRgb());
+}
+
 } // namespace
 
 TWRCDUScreen::TWRCDUScreen(const QRectF &frame, QWidget *parent) : UIView(frame, parent)
@@ -65,7 +72,7 @@ void TWRCDUScreen::setLineColour(qint64 row, const QColor &colour)
 {
     if (!hasRow(row))
         return;
-    if (colour.spec() == QColor::Rgb || colour.spec() == QColor::ExtendedRgb) {
+    if (isRgbModel(colour)) {
         const uint32_t packed = packedColour(colour);
         for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
             cell.colour = packed;
