@@ -6,9 +6,8 @@ rcdu_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-base
   xvfb xauth xdotool
-  python3 python3-numpy
 )
 
 rcdu_missing_packages() {
