@@ -141,12 +141,8 @@ twmp_net_tgt_list_s* twmp_tgt_find(const char* address, std::uint32_t port)
 
 twmp_net_tgt_list_s* twmp_tgt_find_sa(const sockaddr_in* addr)
 {
-    if (!addr)
-        return nullptr;
-    for (twmp_net_tgt_list_s* entry = twmp_state_get().targets.head; entry; entry = entry->next)
-        if (entry->addr.sin_family == addr->sin_family && same_peer(entry->addr, *addr))
-            return entry;
-    return nullptr;
+    // Every entry is AF_INET, so the family only has to match that.
+    return addr && addr->sin_family == AF_INET ? find_in(twmp_state_get().targets, *addr) : nullptr;
 }
 
 std::uint32_t twmp_tgt_count() { return twmp_state_get().target_count; }
