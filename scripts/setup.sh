@@ -1,25 +1,32 @@
-# Shared set-up for ./run-app and ./run-tests: installs the Debian packages the build and the
-# tests need when any is missing. Sourced, not run; safe to call again.
+# Shared set-up for ./run-app and ./run-tests: installs the Debian packages each needs when any
+# is missing, and builds the application the one way both use. Sourced, not run; safe to call
+# again.
 
-rcdu_packages=(
+# What the application's own build needs.
+rcdu_app_packages=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
   gstreamer1.0-plugins-base
-  xvfb xauth xdotool
+)
+
+# What the tests, benchmarks, fuzz targets and format check need on top.
+rcdu_test_packages=(
+  clang libclang-rt-14-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool imagemagick
 )
 
 rcdu_missing_packages() {
   local pkg
-  for pkg in "${rcdu_packages[@]}"; do
+  for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || echo "$pkg"
   done
 }
 
+# $@: package names
 rcdu_install_packages() {
   local missing
-  missing=$(rcdu_missing_packages)
+  missing=$(rcdu_missing_packages "$@")
   [ -z "$missing" ] && return 0
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -35,4 +42,12 @@ rcdu_configure_and_build() {
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir"
+}
+
+# The user's build: optimised, no warning stops it, only the application.
+rcdu_app_dir=build/app
+rcdu_app=$rcdu_app_dir/src/app/remote-cdu
+rcdu_build_app() {
+  cmake -S . -B "$rcdu_app_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$rcdu_app_dir" --target remote-cdu
 }
