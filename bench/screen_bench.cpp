@@ -24,7 +24,7 @@ twmp_fmc_screen_s busyScreen()
 {
     const uint32_t colours[] = {0xFFFFFFFF, 0x87E3E3FF, 0x54B08CFF, 0xFFBF00FF, 0xFF00FFFF};
     const char text[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/.-<>\xA1[]";
-    twmp_fmc_screen_s screen{};
+    twmp_fmc_screen_s screen {};
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
             twmp_fmc_screen_c_s &cell = screen.matrix[row][col];

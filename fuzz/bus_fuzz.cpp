@@ -13,7 +13,7 @@ namespace {
 volatile std::uint32_t payload_sum;
 
 // Touches every payload byte the bus hands over, so a read past the datagram shows.
-void consume(std::uint32_t mid, const std::uint8_t* payload, const sockaddr_in*, void*)
+void consume(std::uint32_t mid, const std::uint8_t *payload, const sockaddr_in *, void *)
 {
     std::uint32_t sum = 0;
     for (std::uint32_t i = 0; i < twmp_mid_payload_size(mid); ++i)
@@ -23,16 +23,16 @@ void consume(std::uint32_t mid, const std::uint8_t* payload, const sockaddr_in*,
 
 sockaddr_in sender(std::uint8_t choice)
 {
-    sockaddr_in from{};
+    sockaddr_in from {};
     from.sin_family = AF_INET;
     from.sin_port = htons(static_cast<std::uint16_t>(40000 + (choice & 3)));
     from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return from;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const bool routed = [] {
         twmp_net_set_mid_handler(&consume, nullptr);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)routed;
 
-    twmp_net_pkt_s* pkt = twmp_pkt_new();
+    twmp_net_pkt_s *pkt = twmp_pkt_new();
     if (!pkt)
         return 0;
     // The read stops at the packet limit, as recvfrom does.

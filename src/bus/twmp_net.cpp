@@ -21,7 +21,7 @@ twmp_clock_fn current_clock = system_clock_seconds;
 
 void join_group(int socket)
 {
-    ip_mreq request{};
+    ip_mreq request {};
     inet_pton(AF_INET, TWMP_MULTICAST_GROUP, &request.imr_multiaddr);
     request.imr_interface.s_addr = htonl(INADDR_ANY);
     // Usually the membership exists already; a failure here is not worth acting on.
@@ -30,11 +30,11 @@ void join_group(int socket)
 
 bool bind_port(int socket, in_addr address, std::uint32_t port)
 {
-    sockaddr_in local{};
+    sockaddr_in local {};
     local.sin_family = AF_INET;
     local.sin_addr = address;
     local.sin_port = htons(static_cast<std::uint16_t>(port));
-    return bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    return bind(socket, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0;
 }
 
 bool bind_first_free_port(int socket, in_addr address)
@@ -45,25 +45,28 @@ bool bind_first_free_port(int socket, in_addr address)
     return false;
 }
 
-enum class Receive { Processed, Nothing };
+enum class Receive {
+    Processed,
+    Nothing
+};
 
 // Reads, checks and processes one datagram. Nothing means: nothing waiting, a read error or a
 // datagram that failed the check.
 Receive receive_one()
 {
-    twmp_state& state = twmp_state_get();
+    twmp_state &state = twmp_state_get();
     if (state.socket < 0)
         return Receive::Nothing;
-    twmp_net_pkt_s* pkt = twmp_pkt_new();
+    twmp_net_pkt_s *pkt = twmp_pkt_new();
     if (!pkt) {
         twmp_net_close();
         return Receive::Nothing;
     }
-    sockaddr_in from{};
+    sockaddr_in from {};
     socklen_t from_size = sizeof from;
     // A non-blocking read is the zero-timeout poll and the read in one system call.
     const ssize_t received = recvfrom(state.socket, pkt, TWMP_PKT_MAX_SIZE, MSG_DONTWAIT,
-                                      reinterpret_cast<sockaddr*>(&from), &from_size);
+        reinterpret_cast<sockaddr *>(&from), &from_size);
     if (received < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             twmp_net_close();
@@ -77,34 +80,34 @@ Receive receive_one()
     return kept ? Receive::Processed : Receive::Nothing;
 }
 
-void send_to_list(const twmp_net_pkt_s* pkt, const twmp_peer_list& list)
+void send_to_list(const twmp_net_pkt_s *pkt, const twmp_peer_list &list)
 {
-    for (const twmp_net_tgt_list_s* entry = list.head; entry; entry = entry->next)
+    for (const twmp_net_tgt_list_s *entry = list.head; entry; entry = entry->next)
         twmp_net_send(pkt, pkt->len, entry);
 }
 
 void send_keep_alive()
 {
-    twmp_net_pkt_s* pkt = twmp_pkt_new();
+    twmp_net_pkt_s *pkt = twmp_pkt_new();
     if (!pkt)
         return;
     const std::uint32_t own_node_word = pkt->type;
     if (twmp_pkt_add(pkt, TWMP_MID_ANNOUNCE, &own_node_word)) {
-        const twmp_state& state = twmp_state_get();
+        const twmp_state &state = twmp_state_get();
         send_to_list(pkt, state.statics);
         send_to_list(pkt, state.targets);
     }
     twmp_pkt_free(pkt);
 }
 
-void send_single_mid(const char* address, std::uint32_t port, std::uint32_t mid)
+void send_single_mid(const char *address, std::uint32_t port, std::uint32_t mid)
 {
     if (!twmp_net_is_open())
         return;
-    const twmp_net_tgt_list_s* target = twmp_tgt_find(address, port);
+    const twmp_net_tgt_list_s *target = twmp_tgt_find(address, port);
     if (!target)
         return;
-    twmp_net_pkt_s* pkt = twmp_pkt_new();
+    twmp_net_pkt_s *pkt = twmp_pkt_new();
     if (!pkt)
         return;
     if (twmp_pkt_add(pkt, mid, nullptr))
@@ -112,27 +115,33 @@ void send_single_mid(const char* address, std::uint32_t port, std::uint32_t mid)
     twmp_pkt_free(pkt);
 }
 
-}  // namespace
+} // namespace
 
-twmp_state& twmp_state_get()
+twmp_state &twmp_state_get()
 {
     static twmp_state state;
     return state;
 }
 
-void twmp_set_clock(twmp_clock_fn clock) { current_clock = clock ? clock : system_clock_seconds; }
-
-std::int64_t twmp_now() { return current_clock(); }
-
-void twmp_net_open(const char* bind_address, std::uint32_t port, std::uint32_t node_word)
+void twmp_set_clock(twmp_clock_fn clock)
 {
-    twmp_state& state = twmp_state_get();
+    current_clock = clock ? clock : system_clock_seconds;
+}
+
+std::int64_t twmp_now()
+{
+    return current_clock();
+}
+
+void twmp_net_open(const char *bind_address, std::uint32_t port, std::uint32_t node_word)
+{
+    twmp_state &state = twmp_state_get();
     if (state.socket >= 0)
         return;
     state.node_kind = node_word & TWMP_KIND_MASK;
     state.port = port;
     if (bind_address != state.bind_address) {
-        const char* text = bind_address ? bind_address : "0.0.0.0";
+        const char *text = bind_address ? bind_address : "0.0.0.0";
         std::strncpy(state.bind_address, text, sizeof state.bind_address - 1);
         state.bind_address[sizeof state.bind_address - 1] = '\0';
     }
@@ -144,10 +153,11 @@ void twmp_net_open(const char* bind_address, std::uint32_t port, std::uint32_t n
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0)
         return;
-    in_addr address{};
+    in_addr address {};
     if (!twmp_parse_address(state.bind_address, &address))
         address.s_addr = htonl(INADDR_ANY);
-    const bool bound = port != 0 ? port <= 0xFFFF && bind_port(fd, address, port) : bind_first_free_port(fd, address);
+    const bool bound = port != 0 ? port <= 0xFFFF && bind_port(fd, address, port)
+                                 : bind_first_free_port(fd, address);
     if (!bound) {
         close(fd);
         return;
@@ -159,27 +169,31 @@ void twmp_net_open(const char* bind_address, std::uint32_t port, std::uint32_t n
 
 void twmp_net_close()
 {
-    twmp_state& state = twmp_state_get();
+    twmp_state &state = twmp_state_get();
     if (state.socket >= 0)
         close(state.socket);
     state.socket = -1;
 }
 
-bool twmp_net_is_open() { return twmp_state_get().socket >= 0; }
+bool twmp_net_is_open()
+{
+    return twmp_state_get().socket >= 0;
+}
 
 std::uint16_t twmp_net_local_port()
 {
-    const twmp_state& state = twmp_state_get();
-    sockaddr_in local{};
+    const twmp_state &state = twmp_state_get();
+    sockaddr_in local {};
     socklen_t size = sizeof local;
-    if (state.socket < 0 || getsockname(state.socket, reinterpret_cast<sockaddr*>(&local), &size) != 0)
+    if (state.socket < 0
+        || getsockname(state.socket, reinterpret_cast<sockaddr *>(&local), &size) != 0)
         return 0;
     return ntohs(local.sin_port);
 }
 
 void twmp_net_join()
 {
-    const twmp_state& state = twmp_state_get();
+    const twmp_state &state = twmp_state_get();
     if (state.socket >= 0)
         join_group(state.socket);
 }
@@ -191,7 +205,7 @@ void twmp_net_set_tick_limit(std::uint32_t limit)
 
 void twmp_net_tick()
 {
-    twmp_state& state = twmp_state_get();
+    twmp_state &state = twmp_state_get();
     twmp_net_open(state.bind_address, state.port, state.node_kind);
     for (std::uint32_t read = 0; read < state.tick_limit; ++read)
         if (receive_one() == Receive::Nothing)
@@ -204,51 +218,55 @@ void twmp_net_tick()
     }
 }
 
-void twmp_net_send(const twmp_net_pkt_s* pkt, std::uint32_t size, const twmp_net_tgt_list_s* peer)
+void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net_tgt_list_s *peer)
 {
-    const twmp_state& state = twmp_state_get();
+    const twmp_state &state = twmp_state_get();
     // No datagram is larger than the packet limit; a larger count would read past the buffer.
     if (state.socket < 0 || !pkt || !peer || size == 0 || size > TWMP_PKT_MAX_SIZE)
         return;
-    const ssize_t sent = sendto(state.socket, pkt, size, 0, reinterpret_cast<const sockaddr*>(&peer->addr),
-                                sizeof peer->addr);
+    const ssize_t sent = sendto(state.socket, pkt, size, 0,
+        reinterpret_cast<const sockaddr *>(&peer->addr), sizeof peer->addr);
     if (sent != static_cast<ssize_t>(size))
         twmp_net_close();
 }
 
-void twmp_net_subscribe(const char* address, std::uint32_t port)
+void twmp_net_subscribe(const char *address, std::uint32_t port)
 {
     send_single_mid(address, port, TWMP_MID_SUBSCRIBE);
 }
 
-void twmp_net_unsubscribe(const char* address, std::uint32_t port)
+void twmp_net_unsubscribe(const char *address, std::uint32_t port)
 {
     send_single_mid(address, port, TWMP_MID_UNSUBSCRIBE);
 }
 
-void twmp_net_send_streaming(const twmp_net_pkt_s* pkt, std::uint32_t kind_filter)
+void twmp_net_send_streaming(const twmp_net_pkt_s *pkt, std::uint32_t kind_filter)
 {
     if (!pkt)
         return;
-    for (const twmp_net_tgt_list_s* entry = twmp_tgt_first(); entry; entry = entry->next)
-        if ((entry->flags & TWMP_TGT_STREAMING) && (kind_filter == 0 || (entry->type & TWMP_KIND_MASK) == kind_filter))
+    for (const twmp_net_tgt_list_s *entry = twmp_tgt_first(); entry; entry = entry->next)
+        if ((entry->flags & TWMP_TGT_STREAMING)
+            && (kind_filter == 0 || (entry->type & TWMP_KIND_MASK) == kind_filter))
             twmp_net_send(pkt, pkt->len, entry);
 }
 
-void twmp_net_set_mid_handler(twmp_mid_handler handler, void* context)
+void twmp_net_set_mid_handler(twmp_mid_handler handler, void *context)
 {
-    twmp_state& state = twmp_state_get();
+    twmp_state &state = twmp_state_get();
     state.mid_handler = handler;
     state.mid_context = context;
 }
 
-void twmp_net_route_mids(bool on) { twmp_state_get().route_mids = on; }
+void twmp_net_route_mids(bool on)
+{
+    twmp_state_get().route_mids = on;
+}
 
 void twmp_net_shutdown()
 {
     twmp_net_close();
-    twmp_state& state = twmp_state_get();
+    twmp_state &state = twmp_state_get();
     twmp_peer_list_clear(state.statics);
     twmp_peer_list_clear(state.targets);
-    state = twmp_state{};
+    state = twmp_state {};
 }

@@ -13,7 +13,8 @@
 
 // Every header field, MID and payload word is little-endian on the wire; the packet structure
 // holds the wire bytes as they are, which is only right on a little-endian host.
-static_assert(std::endian::native == std::endian::little, "the bus codec assumes a little-endian host");
+static_assert(
+    std::endian::native == std::endian::little, "the bus codec assumes a little-endian host");
 
 inline constexpr std::uint32_t TWMP_PKT_BUFFER_SIZE = 2048;
 inline constexpr std::uint32_t TWMP_PKT_MAX_SIZE = 1472;
@@ -28,7 +29,7 @@ inline constexpr std::uint32_t TWMP_NODE_STATIC = 0x80040100;
 inline constexpr std::uint16_t TWMP_PORT = 2425;
 inline constexpr std::uint16_t TWMP_FREE_PORT_FIRST = 59000;
 inline constexpr std::uint16_t TWMP_FREE_PORT_LAST = 59999;
-inline constexpr const char* TWMP_MULTICAST_GROUP = "239.224.224.1";
+inline constexpr const char *TWMP_MULTICAST_GROUP = "239.224.224.1";
 inline constexpr std::int64_t TWMP_TARGET_SILENCE_LIMIT = 60;
 
 // At most this many datagrams are read by one tick, so a flooding peer cannot hold the main
@@ -48,74 +49,83 @@ inline constexpr std::uint32_t TWMP_MID_LIGHTS = 0x2B021FFE;
 inline constexpr std::uint32_t TWMP_MID_CELL = 0x2B021FFF;
 
 // Payload byte count carried in bits 16 to 23 of a MID (in 32-bit words).
-constexpr std::uint32_t twmp_mid_payload_size(std::uint32_t mid) { return (mid >> 14) & 0x3FC; }
-constexpr bool twmp_mid_is_bus_control(std::uint32_t mid) { return (mid & 0xF000FF00) == 0x00000100; }
-constexpr bool twmp_mid_is_fmc(std::uint32_t mid) { return (mid & 0x2000FF00) == 0x20001F00; }
+constexpr std::uint32_t twmp_mid_payload_size(std::uint32_t mid)
+{
+    return (mid >> 14) & 0x3FC;
+}
+constexpr bool twmp_mid_is_bus_control(std::uint32_t mid)
+{
+    return (mid & 0xF000FF00) == 0x00000100;
+}
+constexpr bool twmp_mid_is_fmc(std::uint32_t mid)
+{
+    return (mid & 0x2000FF00) == 0x20001F00;
+}
 
 // One datagram: a 24-byte header and its messages, in a zero-filled buffer of 2048 bytes.
 struct twmp_net_pkt_s {
-    std::uint32_t type;         // node word of the sender
-    std::uint8_t reserved[12];  // zero in every packet built here
-    std::uint32_t len;          // datagram length in bytes, header included
-    std::uint32_t count;        // number of messages
+    std::uint32_t type; // node word of the sender
+    std::uint8_t reserved[12]; // zero in every packet built here
+    std::uint32_t len; // datagram length in bytes, header included
+    std::uint32_t count; // number of messages
     std::uint8_t data[TWMP_PKT_BUFFER_SIZE - TWMP_PKT_HEADER_SIZE];
 };
 static_assert(sizeof(twmp_net_pkt_s) == TWMP_PKT_BUFFER_SIZE);
 
 // One peer: a target found by announce or called by hand, or a static peer.
 struct twmp_net_tgt_list_s {
-    sockaddr_in addr;        // family, port and address in network order, all else zero
-    std::int64_t active;     // activity time; 0 pins the entry, otherwise it ages out
-    std::int64_t heard;      // last-heard time
-    std::uint32_t flags;     // TWMP_TGT_STREAMING
-    std::uint32_t type;      // node word of the peer
-    twmp_net_pkt_s* queue[4];  // unused
-    twmp_net_tgt_list_s* next;
+    sockaddr_in addr; // family, port and address in network order, all else zero
+    std::int64_t active; // activity time; 0 pins the entry, otherwise it ages out
+    std::int64_t heard; // last-heard time
+    std::uint32_t flags; // TWMP_TGT_STREAMING
+    std::uint32_t type; // node word of the peer
+    twmp_net_pkt_s *queue[4]; // unused
+    twmp_net_tgt_list_s *next;
 };
 inline constexpr std::uint32_t TWMP_TGT_STREAMING = 0x1;
 
 // Packet codec.
-twmp_net_pkt_s* twmp_pkt_new();
-void twmp_pkt_free(twmp_net_pkt_s* pkt);
-int twmp_pkt_add(twmp_net_pkt_s* pkt, std::uint32_t mid, const void* payload);
+twmp_net_pkt_s *twmp_pkt_new();
+void twmp_pkt_free(twmp_net_pkt_s *pkt);
+int twmp_pkt_add(twmp_net_pkt_s *pkt, std::uint32_t mid, const void *payload);
 // Whether a datagram of received_size bytes, read into pkt, is worth processing.
-bool twmp_pkt_check(const twmp_net_pkt_s* pkt, std::int64_t received_size);
-void twmp_pkt_process(const twmp_net_pkt_s* pkt, const sockaddr_in* from);
+bool twmp_pkt_check(const twmp_net_pkt_s *pkt, std::int64_t received_size);
+void twmp_pkt_process(const twmp_net_pkt_s *pkt, const sockaddr_in *from);
 
 // The hand-off of every received message to the application while MID delivery is on.
 // The payload pointer is valid only during the call.
-using twmp_mid_handler = void (*)(std::uint32_t mid, const std::uint8_t* payload, const sockaddr_in* from,
-                                  void* context);
-void twmp_net_set_mid_handler(twmp_mid_handler handler, void* context);
+using twmp_mid_handler = void (*)(
+    std::uint32_t mid, const std::uint8_t *payload, const sockaddr_in *from, void *context);
+void twmp_net_set_mid_handler(twmp_mid_handler handler, void *context);
 void twmp_net_route_mids(bool on);
 
 // Socket and timing.
-void twmp_net_open(const char* bind_address, std::uint32_t port, std::uint32_t node_word);
+void twmp_net_open(const char *bind_address, std::uint32_t port, std::uint32_t node_word);
 void twmp_net_close();
 bool twmp_net_is_open();
-std::uint16_t twmp_net_local_port();  // 0 while closed
+std::uint16_t twmp_net_local_port(); // 0 while closed
 void twmp_net_join();
 void twmp_net_tick();
 // Lowers the per-tick datagram bound (0 restores TWMP_TICK_DATAGRAM_LIMIT); for flood tests.
 void twmp_net_set_tick_limit(std::uint32_t limit);
-void twmp_net_send(const twmp_net_pkt_s* pkt, std::uint32_t size, const twmp_net_tgt_list_s* peer);
-void twmp_net_subscribe(const char* address, std::uint32_t port);
-void twmp_net_unsubscribe(const char* address, std::uint32_t port);
-void twmp_net_send_streaming(const twmp_net_pkt_s* pkt, std::uint32_t kind_filter);
+void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net_tgt_list_s *peer);
+void twmp_net_subscribe(const char *address, std::uint32_t port);
+void twmp_net_unsubscribe(const char *address, std::uint32_t port);
+void twmp_net_send_streaming(const twmp_net_pkt_s *pkt, std::uint32_t kind_filter);
 // Closes the socket and forgets every peer and setting, back to the state at process start.
 void twmp_net_shutdown();
 
 // Peer table.
-twmp_net_tgt_list_s* twmp_tgt_first();
-twmp_net_tgt_list_s* twmp_tgt_find(const char* address, std::uint32_t port);
-twmp_net_tgt_list_s* twmp_tgt_find_sa(const sockaddr_in* addr);
+twmp_net_tgt_list_s *twmp_tgt_first();
+twmp_net_tgt_list_s *twmp_tgt_find(const char *address, std::uint32_t port);
+twmp_net_tgt_list_s *twmp_tgt_find_sa(const sockaddr_in *addr);
 std::uint32_t twmp_tgt_count();
 std::uint32_t twmp_stream_count();
-void twmp_tgt_call(const char* address, std::uint32_t port, std::uint32_t node_word);
-void twmp_tgt_uncall(const char* address, std::uint32_t port);
-void twmp_static_add(const char* address, std::uint32_t port);
-void twmp_static_remove(const char* address, std::uint32_t port);
-twmp_net_tgt_list_s* twmp_static_first();
+void twmp_tgt_call(const char *address, std::uint32_t port, std::uint32_t node_word);
+void twmp_tgt_uncall(const char *address, std::uint32_t port);
+void twmp_static_add(const char *address, std::uint32_t port);
+void twmp_static_remove(const char *address, std::uint32_t port);
+twmp_net_tgt_list_s *twmp_static_first();
 
 // The clock in whole seconds that ages targets and paces reopening and keep-alives.
 // Tests replace it; null restores the system clock.

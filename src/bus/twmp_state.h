@@ -4,8 +4,8 @@
 #include "twmp_net.h"
 
 struct twmp_peer_list {
-    twmp_net_tgt_list_s* head = nullptr;
-    twmp_net_tgt_list_s* tail = nullptr;
+    twmp_net_tgt_list_s *head = nullptr;
+    twmp_net_tgt_list_s *tail = nullptr;
 };
 
 struct twmp_state {
@@ -22,18 +22,18 @@ struct twmp_state {
     std::uint32_t stream_count = 0;
     bool route_mids = false;
     twmp_mid_handler mid_handler = nullptr;
-    void* mid_context = nullptr;
+    void *mid_context = nullptr;
 };
 
-twmp_state& twmp_state_get();
+twmp_state &twmp_state_get();
 
 // Parses a dotted quad; the all-ones address counts as invalid, like any text that is not one.
-bool twmp_parse_address(const char* text, in_addr* out);
+bool twmp_parse_address(const char *text, in_addr *out);
 
 // Adds the peer to the list, or refreshes it when it is there (node word, activity, last heard).
 // Returns whether a new entry was appended.
-bool twmp_peer_add_or_refresh(twmp_peer_list& list, const sockaddr_in& addr, std::uint32_t node_word,
-                              std::int64_t time);
-void twmp_tgt_mark_streaming(const sockaddr_in& from, bool streaming);
+bool twmp_peer_add_or_refresh(
+    twmp_peer_list &list, const sockaddr_in &addr, std::uint32_t node_word, std::int64_t time);
+void twmp_tgt_mark_streaming(const sockaddr_in &from, bool streaming);
 void twmp_tgt_age_out(std::int64_t now);
-void twmp_peer_list_clear(twmp_peer_list& list);
+void twmp_peer_list_clear(twmp_peer_list &list);

@@ -7,41 +7,41 @@
 
 namespace {
 
-bool make_peer_address(const char* address, std::uint32_t port, sockaddr_in* out)
+bool make_peer_address(const char *address, std::uint32_t port, sockaddr_in *out)
 {
-    in_addr parsed{};
+    in_addr parsed {};
     if (port == 0 || port > 0xFFFF || !twmp_parse_address(address, &parsed))
         return false;
-    *out = sockaddr_in{};
+    *out = sockaddr_in {};
     out->sin_family = AF_INET;
     out->sin_port = htons(static_cast<std::uint16_t>(port));
     out->sin_addr = parsed;
     return true;
 }
 
-bool same_peer(const sockaddr_in& a, const sockaddr_in& b)
+bool same_peer(const sockaddr_in &a, const sockaddr_in &b)
 {
     return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
 }
 
-twmp_net_tgt_list_s* find_in(const twmp_peer_list& list, const sockaddr_in& addr)
+twmp_net_tgt_list_s *find_in(const twmp_peer_list &list, const sockaddr_in &addr)
 {
-    for (twmp_net_tgt_list_s* entry = list.head; entry; entry = entry->next)
+    for (twmp_net_tgt_list_s *entry = list.head; entry; entry = entry->next)
         if (same_peer(entry->addr, addr))
             return entry;
     return nullptr;
 }
 
-twmp_net_tgt_list_s* find_in(const twmp_peer_list& list, const char* address, std::uint32_t port)
+twmp_net_tgt_list_s *find_in(const twmp_peer_list &list, const char *address, std::uint32_t port)
 {
     sockaddr_in addr;
     return make_peer_address(address, port, &addr) ? find_in(list, addr) : nullptr;
 }
 
-void unlink_entry(twmp_peer_list& list, twmp_net_tgt_list_s* entry)
+void unlink_entry(twmp_peer_list &list, twmp_net_tgt_list_s *entry)
 {
-    twmp_net_tgt_list_s* previous = nullptr;
-    for (twmp_net_tgt_list_s* at = list.head; at; previous = at, at = at->next) {
+    twmp_net_tgt_list_s *previous = nullptr;
+    for (twmp_net_tgt_list_s *at = list.head; at; previous = at, at = at->next) {
         if (at != entry)
             continue;
         (previous ? previous->next : list.head) = at->next;
@@ -52,9 +52,9 @@ void unlink_entry(twmp_peer_list& list, twmp_net_tgt_list_s* entry)
     }
 }
 
-void remove_target(twmp_net_tgt_list_s* entry)
+void remove_target(twmp_net_tgt_list_s *entry)
 {
-    twmp_state& state = twmp_state_get();
+    twmp_state &state = twmp_state_get();
     if ((entry->flags & TWMP_TGT_STREAMING) && state.stream_count > 0)
         --state.stream_count;
     if (state.target_count > 0)
@@ -62,26 +62,26 @@ void remove_target(twmp_net_tgt_list_s* entry)
     unlink_entry(state.targets, entry);
 }
 
-}  // namespace
+} // namespace
 
-bool twmp_parse_address(const char* text, in_addr* out)
+bool twmp_parse_address(const char *text, in_addr *out)
 {
     return text && inet_pton(AF_INET, text, out) == 1 && out->s_addr != INADDR_NONE;
 }
 
-bool twmp_peer_add_or_refresh(twmp_peer_list& list, const sockaddr_in& addr, std::uint32_t node_word,
-                              std::int64_t time)
+bool twmp_peer_add_or_refresh(
+    twmp_peer_list &list, const sockaddr_in &addr, std::uint32_t node_word, std::int64_t time)
 {
     if (addr.sin_family != AF_INET || addr.sin_port == 0 || addr.sin_addr.s_addr == INADDR_NONE)
         return false;
-    if (twmp_net_tgt_list_s* entry = find_in(list, addr)) {
+    if (twmp_net_tgt_list_s *entry = find_in(list, addr)) {
         entry->type = node_word;
         if (entry->active != 0)
             entry->active = time;
         entry->heard = time;
         return false;
     }
-    auto* entry = new (std::nothrow) twmp_net_tgt_list_s{};
+    auto *entry = new (std::nothrow) twmp_net_tgt_list_s {};
     if (!entry)
         return false;
     entry->addr.sin_family = AF_INET;
@@ -95,10 +95,10 @@ bool twmp_peer_add_or_refresh(twmp_peer_list& list, const sockaddr_in& addr, std
     return true;
 }
 
-void twmp_tgt_mark_streaming(const sockaddr_in& from, bool streaming)
+void twmp_tgt_mark_streaming(const sockaddr_in &from, bool streaming)
 {
-    twmp_state& state = twmp_state_get();
-    twmp_net_tgt_list_s* entry = find_in(state.targets, from);
+    twmp_state &state = twmp_state_get();
+    twmp_net_tgt_list_s *entry = find_in(state.targets, from);
     if (!entry || ((entry->flags & TWMP_TGT_STREAMING) != 0) == streaming)
         return;
     if (streaming) {
@@ -113,68 +113,81 @@ void twmp_tgt_mark_streaming(const sockaddr_in& from, bool streaming)
 
 void twmp_tgt_age_out(std::int64_t now)
 {
-    twmp_net_tgt_list_s* entry = twmp_state_get().targets.head;
+    twmp_net_tgt_list_s *entry = twmp_state_get().targets.head;
     while (entry) {
-        twmp_net_tgt_list_s* next = entry->next;
+        twmp_net_tgt_list_s *next = entry->next;
         if (entry->active != 0 && entry->active < now - TWMP_TARGET_SILENCE_LIMIT)
             remove_target(entry);
         entry = next;
     }
 }
 
-void twmp_peer_list_clear(twmp_peer_list& list)
+void twmp_peer_list_clear(twmp_peer_list &list)
 {
     while (list.head) {
-        twmp_net_tgt_list_s* next = list.head->next;
+        twmp_net_tgt_list_s *next = list.head->next;
         delete list.head;
         list.head = next;
     }
     list.tail = nullptr;
 }
 
-twmp_net_tgt_list_s* twmp_tgt_first() { return twmp_state_get().targets.head; }
+twmp_net_tgt_list_s *twmp_tgt_first()
+{
+    return twmp_state_get().targets.head;
+}
 
-twmp_net_tgt_list_s* twmp_tgt_find(const char* address, std::uint32_t port)
+twmp_net_tgt_list_s *twmp_tgt_find(const char *address, std::uint32_t port)
 {
     return find_in(twmp_state_get().targets, address, port);
 }
 
-twmp_net_tgt_list_s* twmp_tgt_find_sa(const sockaddr_in* addr)
+twmp_net_tgt_list_s *twmp_tgt_find_sa(const sockaddr_in *addr)
 {
     // Every entry is AF_INET, so the family only has to match that.
     return addr && addr->sin_family == AF_INET ? find_in(twmp_state_get().targets, *addr) : nullptr;
 }
 
-std::uint32_t twmp_tgt_count() { return twmp_state_get().target_count; }
+std::uint32_t twmp_tgt_count()
+{
+    return twmp_state_get().target_count;
+}
 
-std::uint32_t twmp_stream_count() { return twmp_state_get().stream_count; }
+std::uint32_t twmp_stream_count()
+{
+    return twmp_state_get().stream_count;
+}
 
-void twmp_tgt_call(const char* address, std::uint32_t port, std::uint32_t node_word)
+void twmp_tgt_call(const char *address, std::uint32_t port, std::uint32_t node_word)
 {
     sockaddr_in addr;
-    twmp_state& state = twmp_state_get();
-    if (make_peer_address(address, port, &addr) && twmp_peer_add_or_refresh(state.targets, addr, node_word, 0))
+    twmp_state &state = twmp_state_get();
+    if (make_peer_address(address, port, &addr)
+        && twmp_peer_add_or_refresh(state.targets, addr, node_word, 0))
         ++state.target_count;
 }
 
-void twmp_tgt_uncall(const char* address, std::uint32_t port)
+void twmp_tgt_uncall(const char *address, std::uint32_t port)
 {
-    if (twmp_net_tgt_list_s* entry = twmp_tgt_find(address, port))
+    if (twmp_net_tgt_list_s *entry = twmp_tgt_find(address, port))
         remove_target(entry);
 }
 
-void twmp_static_add(const char* address, std::uint32_t port)
+void twmp_static_add(const char *address, std::uint32_t port)
 {
     sockaddr_in addr;
     if (make_peer_address(address, port, &addr))
         twmp_peer_add_or_refresh(twmp_state_get().statics, addr, TWMP_NODE_STATIC, 0);
 }
 
-void twmp_static_remove(const char* address, std::uint32_t port)
+void twmp_static_remove(const char *address, std::uint32_t port)
 {
-    twmp_peer_list& statics = twmp_state_get().statics;
-    if (twmp_net_tgt_list_s* entry = find_in(statics, address, port))
+    twmp_peer_list &statics = twmp_state_get().statics;
+    if (twmp_net_tgt_list_s *entry = find_in(statics, address, port))
         unlink_entry(statics, entry);
 }
 
-twmp_net_tgt_list_s* twmp_static_first() { return twmp_state_get().statics.head; }
+twmp_net_tgt_list_s *twmp_static_first()
+{
+    return twmp_state_get().statics.head;
+}

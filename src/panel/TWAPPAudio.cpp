@@ -29,8 +29,9 @@ TWAPPAudio *TWAPPAudio::audioController()
 }
 
 TWAPPAudio::TWAPPAudio(QObject *parent)
-    : QObject(parent), m_clickPlayer(loadSound(QStringLiteral("keyclick"))),
-      m_chimePlayer(loadSound(QStringLiteral("chime")))
+    : QObject(parent)
+    , m_clickPlayer(loadSound(QStringLiteral("keyclick")))
+    , m_chimePlayer(loadSound(QStringLiteral("chime")))
 {
     if (m_clickPlayer)
         m_clickPlayer->setVolume(clickVolume);

@@ -8,8 +8,7 @@ class QSoundEffect;
 
 // The key click and the message chime, one process-wide object made on first use. A sound
 // that is missing, or a machine without an audio device, plays as silence.
-class TWAPPAudio : public QObject
-{
+class TWAPPAudio : public QObject {
     Q_OBJECT
 
 public:

@@ -34,7 +34,8 @@ QPropertyAnimation *opacityAnimation(QGraphicsOpacityEffect *effect, double from
 
 } // namespace
 
-TWAPPButton::TWAPPButton(QWidget *parent) : UIFramed<QPushButton>(parent)
+TWAPPButton::TWAPPButton(QWidget *parent)
+    : UIFramed<QPushButton>(parent)
 {
     setFlat(true);
     setFocusPolicy(Qt::NoFocus);
@@ -50,7 +51,7 @@ void TWAPPButton::setBackgroundImage(const QPixmap &image)
     m_backgroundView->show();
 }
 
-void TWAPPButton::paintEvent(QPaintEvent *) {}
+void TWAPPButton::paintEvent(QPaintEvent *) { }
 
 void TWAPPButton::buttonPressed()
 {

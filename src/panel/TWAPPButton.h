@@ -17,8 +17,7 @@ class UIImageView;
 // answers it. The key draws no bezel of its own: its artwork is the background view.
 //
 // Subviews of a key take top-left frames, as a push button's own coordinates run downwards.
-class TWAPPButton : public UIFramed<QPushButton>
-{
+class TWAPPButton : public UIFramed<QPushButton> {
     Q_OBJECT
 
 public:
@@ -33,7 +32,10 @@ public:
 
     // The name of a Q_INVOKABLE operation of the delegate taking the resource.
     QByteArray buttonSelector() const { return m_selector.name(); }
-    void setButtonSelector(const QByteArray &selector) { m_selector = TWDelegateOperation(selector); }
+    void setButtonSelector(const QByteArray &selector)
+    {
+        m_selector = TWDelegateOperation(selector);
+    }
 
     QString buttonTag() const { return m_tag; }
     virtual void setButtonTag(const QString &tag) { m_tag = tag; }

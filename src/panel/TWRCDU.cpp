@@ -21,8 +21,7 @@ constexpr qreal leftMarkerGap = 9.75;
 constexpr qreal rightMarkerGap = 10.5;
 constexpr qreal resetKeyTop = 341.25;
 
-struct PlacedKey
-{
+struct PlacedKey {
     const char *tag;
     uint32_t mid;
     qreal x;
@@ -31,12 +30,18 @@ struct PlacedKey
 
 // Column by column, as the keys are created.
 constexpr PlacedKey numericKeys[] = {
-    {"1", 0x21001F41, 73.5, 570.0},  {"4", 0x21001F44, 73.5, 615.0},
-    {"7", 0x21001F47, 73.5, 660.0},  {".", 0x21001F4A, 73.5, 705.0},
-    {"2", 0x21001F42, 118.5, 570.0}, {"5", 0x21001F45, 118.5, 615.0},
-    {"8", 0x21001F48, 118.5, 660.0}, {"0", 0x21001F40, 118.5, 705.0},
-    {"3", 0x21001F43, 163.5, 570.0}, {"6", 0x21001F46, 163.5, 615.0},
-    {"9", 0x21001F49, 163.5, 660.0}, {"+/-", 0x21001F4B, 163.5, 705.0},
+    {"1", 0x21001F41, 73.5, 570.0},
+    {"4", 0x21001F44, 73.5, 615.0},
+    {"7", 0x21001F47, 73.5, 660.0},
+    {".", 0x21001F4A, 73.5, 705.0},
+    {"2", 0x21001F42, 118.5, 570.0},
+    {"5", 0x21001F45, 118.5, 615.0},
+    {"8", 0x21001F48, 118.5, 660.0},
+    {"0", 0x21001F40, 118.5, 705.0},
+    {"3", 0x21001F43, 163.5, 570.0},
+    {"6", 0x21001F46, 163.5, 615.0},
+    {"9", 0x21001F49, 163.5, 660.0},
+    {"+/-", 0x21001F4B, 163.5, 705.0},
 };
 
 // The letter grid: "A" to "Z" row by row, then the editing keys after "Z" in the last row.
@@ -45,8 +50,7 @@ constexpr qreal letterRows[] = {471.75, 519.0, 566.25, 613.5, 660.75, 708.0};
 constexpr int letterColumnCount = std::size(letterColumns);
 constexpr uint32_t firstLetterMid = 0x21001F60;
 
-struct EditingKey
-{
+struct EditingKey {
     const char *tag;
     uint32_t mid;
 };
@@ -79,7 +83,8 @@ TWRCDUButton *buttonAt(const QList<TWRCDUButton *> &buttons, qint64 index)
 
 } // namespace
 
-TWRCDU::TWRCDU(Passkey, const QRectF &frame, QWidget *parent) : UIView(frame, parent)
+TWRCDU::TWRCDU(Passkey, const QRectF &frame, QWidget *parent)
+    : UIView(frame, parent)
 {
     m_leftButtons.reserve(6);
     m_rightButtons.reserve(6);
@@ -154,8 +159,8 @@ void TWRCDU::addLineSelectKeys(const QPixmap &keyImage)
     const qint64 rows = numberOfScreenRows();
     const qreal cellHeight = screenPlacement.height() / static_cast<qreal>(rows);
     const qreal pitch = 2.0 * cellHeight;
-    const qreal firstTop = rows < 15 ? firstSideKeyTop
-                                     : firstSideKeyTop - 2.0 * static_cast<qreal>(rows - 14);
+    const qreal firstTop
+        = rows < 15 ? firstSideKeyTop : firstSideKeyTop - 2.0 * static_cast<qreal>(rows - 14);
     const QSizeF keySize = keyImage.deviceIndependentSize();
     const qreal rightX = frame().width() - sideKeyInset - keySize.width();
     const QPixmap markerImage = displayLineImage();
@@ -164,19 +169,19 @@ void TWRCDU::addLineSelectKeys(const QPixmap &keyImage)
     for (int row = 0; row < 6; ++row) {
         const qreal top = firstTop + row * pitch;
         TWRCDUButton *left = addLineSelectKey(QStringLiteral("LK%1").arg(row), keyImage,
-                                              {sideKeyInset, top, keySize.width(), keySize.height()});
+            {sideKeyInset, top, keySize.width(), keySize.height()});
         m_leftButtons.append(left);
         addLineMarker(*left, left->frame().right() + leftMarkerGap);
 
         TWRCDUButton *right = addLineSelectKey(QStringLiteral("RK%1").arg(row), keyImage,
-                                               {rightX, top, keySize.width(), keySize.height()});
+            {rightX, top, keySize.width(), keySize.height()});
         m_rightButtons.append(right);
         addLineMarker(*right, right->frame().x() - rightMarkerGap - markerWidth);
     }
 }
 
-TWRCDUButton *TWRCDU::addLineSelectKey(const QString &tag, const QPixmap &image,
-                                       const QRectF &placement)
+TWRCDUButton *TWRCDU::addLineSelectKey(
+    const QString &tag, const QPixmap &image, const QRectF &placement)
 {
     TWRCDUButton *key = TWRCDUButton::buttonWithTag(tag, image);
     key->setFrame(frameFromTop(placement));
@@ -189,8 +194,8 @@ void TWRCDU::addLineMarker(const TWRCDUButton &key, qreal x)
     auto *marker = new UIImageView(displayLineImage());
     const QRectF keyFrame = key.frame();
     const QSizeF size = marker->frame().size();
-    marker->setFrame({x, keyFrame.y() + keyFrame.height() * 0.5 - size.height() * 0.5,
-                      size.width(), size.height()});
+    marker->setFrame({x, keyFrame.y() + keyFrame.height() * 0.5 - size.height() * 0.5, size.width(),
+        size.height()});
     addSubview(marker);
 }
 
@@ -211,7 +216,7 @@ void TWRCDU::addKeypad()
     const QSizeF circleSize = circle.deviceIndependentSize();
     for (const PlacedKey &key : numericKeys)
         addFMCButton(QString::fromLatin1(key.tag), circle, key.mid,
-                     {key.x, key.top, circleSize.width(), circleSize.height()});
+            {key.x, key.top, circleSize.width(), circleSize.height()});
 
     const QPixmap square = squareButtonImage();
     const QSizeF squareSize = square.deviceIndependentSize();
@@ -240,12 +245,12 @@ TWRCDUSMSGView *TWRCDU::addAnnunciator(const QPointF &topLeft, const char *text)
 
 QRectF TWRCDU::frameFromTop(const QRectF &placement) const
 {
-    return {placement.x(), frame().height() - placement.y() - placement.height(),
-            placement.width(), placement.height()};
+    return {placement.x(), frame().height() - placement.y() - placement.height(), placement.width(),
+        placement.height()};
 }
 
-TWRCDUButton *TWRCDU::addFMCButton(const QString &tag, const QPixmap &image, uint32_t mid,
-                                   const QRectF &placement)
+TWRCDUButton *TWRCDU::addFMCButton(
+    const QString &tag, const QPixmap &image, uint32_t mid, const QRectF &placement)
 {
     TWRCDUButton *key = TWRCDUButton::buttonWithTag(tag, image);
     key->setFrame(frameFromTop(placement));

@@ -23,22 +23,19 @@ class UIImageView;
 //
 // Key positions are given as (x, top, width, height) from the panel's top-left corner, the
 // way the artwork was measured; frameFromTop() turns them into bottom-left frames.
-class TWRCDU : public UIView
-{
+class TWRCDU : public UIView {
     Q_OBJECT
 
 protected:
     // Only create() can make one, so no panel is seen before it is built.
-    struct Passkey
-    {
+    struct Passkey {
         explicit Passkey() = default;
     };
 
 public:
     TWRCDU(Passkey, const QRectF &frame, QWidget *parent);
 
-    template <class Panel>
-    static Panel *create(const QRectF &frame, QWidget *parent = nullptr)
+    template<class Panel> static Panel *create(const QRectF &frame, QWidget *parent = nullptr)
     {
         auto *panel = new Panel(Passkey(), frame, parent);
         static_cast<TWRCDU *>(panel)->build();
@@ -99,8 +96,8 @@ public:
     TWRCDUButton *buttonWithTag(const QString &tag) const;
 
     // A key sending `mid` to this panel's fmcButtonPressed, placed at a top-left frame.
-    TWRCDUButton *addFMCButton(const QString &tag, const QPixmap &image, uint32_t mid,
-                               const QRectF &frameFromTop);
+    TWRCDUButton *addFMCButton(
+        const QString &tag, const QPixmap &image, uint32_t mid, const QRectF &frameFromTop);
 
     // The frame of a top-left placement (x, top, width, height) in this panel's coordinates.
     QRectF frameFromTop(const QRectF &placement) const;
@@ -116,7 +113,8 @@ protected:
 
 private:
     void addLineSelectKeys(const QPixmap &keyImage);
-    TWRCDUButton *addLineSelectKey(const QString &tag, const QPixmap &image, const QRectF &placement);
+    TWRCDUButton *addLineSelectKey(
+        const QString &tag, const QPixmap &image, const QRectF &placement);
     void addLineMarker(const TWRCDUButton &key, qreal x);
     void addResetKey(const QPixmap &image);
     void addKeypad();

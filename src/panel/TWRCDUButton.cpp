@@ -16,19 +16,20 @@ constexpr double arrowRaise = 4.0;
 
 bool isLineSelectTag(const QString &tag)
 {
-    return tag.size() >= 3 && (tag.startsWith(QLatin1String("LK")) || tag.startsWith(QLatin1String("RK")));
+    return tag.size() >= 3
+        && (tag.startsWith(QLatin1String("LK")) || tag.startsWith(QLatin1String("RK")));
 }
 
 bool isCompassTag(const QString &tag)
 {
     return tag == QLatin1String("N") || tag == QLatin1String("S") || tag == QLatin1String("E")
-           || tag == QLatin1String("W");
+        || tag == QLatin1String("W");
 }
 
 bool isArrow(const QString &text)
 {
     return text == QStringLiteral("\u2190") || text == QStringLiteral("\u2192")
-           || text == QStringLiteral("\u2191") || text == QStringLiteral("\u2193");
+        || text == QStringLiteral("\u2191") || text == QStringLiteral("\u2193");
 }
 
 } // namespace
@@ -94,7 +95,8 @@ void TWRCDUButton::layoutLabels()
     }
     const double band = h * 0.5 - labelMargin;
     if (m_label1->text() == lightBar)
-        m_label1->setFrame(QRectF(lightBarInset, labelMargin, w - 2 * lightBarInset, band - lightBarBottomGap));
+        m_label1->setFrame(
+            QRectF(lightBarInset, labelMargin, w - 2 * lightBarInset, band - lightBarBottomGap));
     else
         m_label1->setFrame(QRectF(0.0, labelMargin, w, band));
     m_label2->setFrame(QRectF(0.0, h * 0.5, w, band));

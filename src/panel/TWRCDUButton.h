@@ -9,13 +9,12 @@ class UILabel;
 // A CDU key whose printed label comes from its tag: one word on one line, two words on two
 // lines ("INIT REF"); the compass letters N, S, E and W framed; "====" as the first word makes
 // a light bar (the EXEC key's); line-select keys ("LK0", "RK5") carry no label.
-class TWRCDUButton : public TWAPPButton
-{
+class TWRCDUButton : public TWAPPButton {
     Q_OBJECT
 
 public:
-    static TWRCDUButton *buttonWithTag(const QString &tag, const QPixmap &image,
-                                       QWidget *parent = nullptr);
+    static TWRCDUButton *buttonWithTag(
+        const QString &tag, const QPixmap &image, QWidget *parent = nullptr);
 
     // Rebuilds the labels and lays them out for the key's size.
     void setButtonTag(const QString &tag) override;
@@ -27,7 +26,10 @@ public:
     UILabel *label2() const { return m_label2; }
 
 private:
-    explicit TWRCDUButton(QWidget *parent) : TWAPPButton(parent) {}
+    explicit TWRCDUButton(QWidget *parent)
+        : TWAPPButton(parent)
+    {
+    }
 
     UILabel *makeLabel(const QString &text, bool framed, int fontSize);
     void layoutLabels();

@@ -8,5 +8,5 @@
 inline QColor twrcdu_cell_colour(uint32_t packed)
 {
     return {int(packed >> 24), int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF),
-            int(packed & 0xFF)};
+        int(packed & 0xFF)};
 }

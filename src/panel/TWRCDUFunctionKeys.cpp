@@ -14,16 +14,27 @@ constexpr qreal keyGap = 4.5;
 // How far right of column 4 the EXEC place lies, in horizontal pitches.
 constexpr qreal execOffset = 1.68;
 
-struct GridPlace
-{
+struct GridPlace {
     int column;
     int row;
 };
 
 // Slots 1 to 14: two full columns of four, then three columns of two.
 constexpr GridPlace gridPlaces[slotCount - 1] = {
-    {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2},
-    {1, 3}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {4, 0}, {4, 1},
+    {0, 0},
+    {0, 1},
+    {0, 2},
+    {0, 3},
+    {1, 0},
+    {1, 1},
+    {1, 2},
+    {1, 3},
+    {2, 0},
+    {2, 1},
+    {3, 0},
+    {3, 1},
+    {4, 0},
+    {4, 1},
 };
 
 // The top-left placement of a slot (1 to 15) for keys of this size.
@@ -50,8 +61,8 @@ TWRCDUButton *add(TWRCDU &panel, const KeySet &keys)
         const std::optional<Key> &key = keys[slot - 1];
         if (!key)
             continue;
-        TWRCDUButton *made = panel.addFMCButton(QString::fromUtf8(key->tag), image, key->mid,
-                                                slotPlacement(slot, keySize));
+        TWRCDUButton *made = panel.addFMCButton(
+            QString::fromUtf8(key->tag), image, key->mid, slotPlacement(slot, keySize));
         if (slot == slotCount)
             lastSlotKey = made;
     }

@@ -12,8 +12,7 @@ class TWRCDUButton;
 namespace TWRCDUFunctionKeys {
 
 // A key's tag, which is also its printed label, and the MID it sends.
-struct Key
-{
+struct Key {
     const char *tag;
     uint32_t mid;
 };

@@ -4,8 +4,7 @@
 
 namespace {
 
-template <class Panel>
-TWRCDU *create(const QRectF &frame, QWidget *parent)
+template<class Panel> TWRCDU *create(const QRectF &frame, QWidget *parent)
 {
     return TWRCDU::create<Panel>(frame, parent);
 }

@@ -8,8 +8,7 @@ class QWidget;
 class TWRCDU;
 
 // One panel class, by its name, and how to make a built panel of it.
-struct TWRCDUPanelClass
-{
+struct TWRCDUPanelClass {
     const char *name;
     TWRCDU *(*create)(const QRectF &frame, QWidget *parent);
 };

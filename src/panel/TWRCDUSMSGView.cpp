@@ -17,7 +17,10 @@ constexpr double lineStep = 10.5;
 
 } // namespace
 
-TWRCDUSMSGView::TWRCDUSMSGView(const QRectF &frame, QWidget *parent) : UIView(frame, parent) {}
+TWRCDUSMSGView::TWRCDUSMSGView(const QRectF &frame, QWidget *parent)
+    : UIView(frame, parent)
+{
+}
 
 void TWRCDUSMSGView::setMessage(const char *message)
 {
@@ -40,6 +43,7 @@ void TWRCDUSMSGView::drawRect(const QRectF &dirty)
     painter->setPen(TWAPPColour::yellowColour());
     for (int index = 0; index < capacity && m_message[index] != 0; ++index) {
         const QPointF baseline(textX, firstBaseline + index * lineStep);
-        painter->drawText(baseline, QString(twapp_mac_roman_char(static_cast<unsigned char>(m_message[index]))));
+        painter->drawText(
+            baseline, QString(twapp_mac_roman_char(static_cast<unsigned char>(m_message[index]))));
     }
 }

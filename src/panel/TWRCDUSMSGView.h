@@ -5,8 +5,7 @@
 #include <array>
 
 // A message annunciator beside the screen: up to seven characters written downwards.
-class TWRCDUSMSGView : public UIView
-{
+class TWRCDUSMSGView : public UIView {
     Q_OBJECT
 
 public:
@@ -23,5 +22,5 @@ protected:
     void drawRect(const QRectF &dirty) override;
 
 private:
-    std::array<char, capacity + 1> m_message{};
+    std::array<char, capacity + 1> m_message {};
 };

@@ -15,8 +15,8 @@ uint32_t packedColour(const QColor &colour)
     const auto byteOf = [](float component) {
         return static_cast<uint32_t>(std::clamp(component, 0.0f, 1.0f) * 255.0f);
     };
-    return byteOf(colour.redF()) << 24 | byteOf(colour.greenF()) << 16
-           | byteOf(colour.blueF()) << 8 | byteOf(colour.alphaF());
+    return byteOf(colour.redF()) << 24 | byteOf(colour.greenF()) << 16 | byteOf(colour.blueF()) << 8
+        | byteOf(colour.alphaF());
 }
 
 // Only colours held as red, green, blue and alpha (four components) colour a line; Qt keeps a
@@ -28,7 +28,8 @@ bool isRgbModel(const QColor &colour)
 
 } // namespace
 
-TWRCDUScreen::TWRCDUScreen(const QRectF &frame, QWidget *parent) : UIView(frame, parent)
+TWRCDUScreen::TWRCDUScreen(const QRectF &frame, QWidget *parent)
+    : UIView(frame, parent)
 {
     setBackgroundColor(Qt::transparent);
     clearScreen();
@@ -113,8 +114,7 @@ void TWRCDUScreen::setRightLine(qint64 row, const char *text)
     update();
 }
 
-template <class Map>
-void TWRCDUScreen::replaceLine(qint64 row, Map map)
+template<class Map> void TWRCDUScreen::replaceLine(qint64 row, Map map)
 {
     if (!hasRow(row))
         return;
@@ -130,7 +130,8 @@ void TWRCDUScreen::clearLine(qint64 row)
 
 void TWRCDUScreen::setLineToUpperCase(qint64 row)
 {
-    replaceLine(row, [](char chr) { return chr >= 'a' && chr <= 'z' ? char(chr - 'a' + 'A') : chr; });
+    replaceLine(
+        row, [](char chr) { return chr >= 'a' && chr <= 'z' ? char(chr - 'a' + 'A') : chr; });
 }
 
 void TWRCDUScreen::replaceOccurrencesInLine(qint64 row, char of, char by)

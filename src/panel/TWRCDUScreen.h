@@ -12,8 +12,7 @@
 // The CDU's character screen: the fixed cell matrix, the operations that change it and its
 // drawing. Rows and columns count from 0 at the top left; rows or columns outside the counts
 // in use are ignored. Every change asks for a redraw, which Qt folds into one paint.
-class TWRCDUScreen : public UIView
-{
+class TWRCDUScreen : public UIView {
     Q_OBJECT
 
 public:
@@ -71,10 +70,9 @@ private:
     // The cells in use of a row inside the range.
     std::span<twmp_fmc_screen_c_s> cellsOfRow(qint64 row);
     // Maps every character of a row inside the range and redraws.
-    template <class Map>
-    void replaceLine(qint64 row, Map map);
+    template<class Map> void replaceLine(qint64 row, Map map);
 
-    twmp_fmc_screen_s m_screen{};
+    twmp_fmc_screen_s m_screen {};
     qint64 m_rows = 14;
     qint64 m_cols = 25;
     TWRCDUScreenPainter m_painter;

@@ -1,8 +1,8 @@
 #include "TWRCDUScreenPainter.h"
 
 #include "TWFonts.h"
-#include "TWRCDUCellColour.h"
 #include "TWMacRoman.h"
+#include "TWRCDUCellColour.h"
 
 #include <QGlyphRun>
 #include <QPaintDevice>
@@ -55,8 +55,8 @@ quint32 TWRCDUScreenPainter::glyphOf(unsigned char byte)
     return (*m_glyphs)[byte];
 }
 
-TWRCDUScreenPainter::Sprite TWRCDUScreenPainter::makeSprite(int pixelSize, uint32_t colour,
-                                                            unsigned char byte)
+TWRCDUScreenPainter::Sprite TWRCDUScreenPainter::makeSprite(
+    int pixelSize, uint32_t colour, unsigned char byte)
 {
     const QRawFont &font = fontOfSize(pixelSize);
     const quint32 glyph = glyphOf(byte);
@@ -64,11 +64,12 @@ TWRCDUScreenPainter::Sprite TWRCDUScreenPainter::makeSprite(int pixelSize, uint3
     if (outline.isEmpty())
         return {};
     const int margin = spriteMargin(m_pixelRatio);
-    const QRect devicePixels = QRectF(outline.topLeft() * m_pixelRatio, outline.size() * m_pixelRatio)
-                                   .toAlignedRect()
-                                   .adjusted(-margin, -margin, margin, margin);
-    Sprite sprite{QImage(devicePixels.size(), QImage::Format_ARGB32_Premultiplied),
-                  QPointF(devicePixels.topLeft()) / m_pixelRatio};
+    const QRect devicePixels
+        = QRectF(outline.topLeft() * m_pixelRatio, outline.size() * m_pixelRatio)
+              .toAlignedRect()
+              .adjusted(-margin, -margin, margin, margin);
+    Sprite sprite {QImage(devicePixels.size(), QImage::Format_ARGB32_Premultiplied),
+        QPointF(devicePixels.topLeft()) / m_pixelRatio};
     sprite.image.setDevicePixelRatio(m_pixelRatio);
     sprite.image.fill(Qt::transparent);
 
@@ -94,8 +95,8 @@ TWRCDUScreenPainter::SpriteSet &TWRCDUScreenPainter::spritesOf(int pixelSize, ui
     return *m_spriteSets.emplace(key, std::make_unique<SpriteSet>()).first->second;
 }
 
-const TWRCDUScreenPainter::Sprite &TWRCDUScreenPainter::spriteOf(SpriteSet &sprites, int pixelSize,
-                                                                 uint32_t colour, char chr)
+const TWRCDUScreenPainter::Sprite &TWRCDUScreenPainter::spriteOf(
+    SpriteSet &sprites, int pixelSize, uint32_t colour, char chr)
 {
     const auto byte = static_cast<unsigned char>(chr);
     std::optional<Sprite> &sprite = sprites[byte];
@@ -104,8 +105,8 @@ const TWRCDUScreenPainter::Sprite &TWRCDUScreenPainter::spriteOf(SpriteSet &spri
     return *sprite;
 }
 
-void TWRCDUScreenPainter::draw(QPainter &painter, twmp_fmc_screen_s &screen, int rows, int cols,
-                               const QSizeF &size)
+void TWRCDUScreenPainter::draw(
+    QPainter &painter, twmp_fmc_screen_s &screen, int rows, int cols, const QSizeF &size)
 {
     if (rows < 1)
         return;

@@ -19,8 +19,7 @@ class QSizeF;
 // several times faster than laying the glyph out and filling it again at every redraw. Like a
 // text drawing that sends font and colour changes only when they differ, the painter switches
 // to another size and colour's set of glyphs only when a cell's differ from the previous one's.
-class TWRCDUScreenPainter
-{
+class TWRCDUScreenPainter {
 public:
     // Draws rows x cols cells over an area of this size, normalising cells as it goes: a size
     // code of 0 becomes 26 and 0xB0 (the ISO 8859-1 degree sign) becomes 0xA1, Mac OS Roman's.
@@ -28,8 +27,7 @@ public:
 
 private:
     // A glyph ready to copy: its image and where the image's corner lies from the pen position.
-    struct Sprite
-    {
+    struct Sprite {
         QImage image;
         QPointF offset;
     };

@@ -3,8 +3,7 @@
 #include "UILabel.h"
 
 // A label with a white frame around its text, as the compass letters of the keypad have.
-class TWRCDUSquareLabel : public UILabel
-{
+class TWRCDUSquareLabel : public UILabel {
     Q_OBJECT
 
 public:

@@ -6,8 +6,7 @@
 // them with TWRCDU::create<Panel>(frame) like the base panel.
 
 // The X737 CDU: the 737 function keys with the EXEC light.
-class TWRCDUX737 : public TWRCDU
-{
+class TWRCDUX737 : public TWRCDU {
     Q_OBJECT
 
 public:
@@ -18,8 +17,7 @@ protected:
 };
 
 // The IX733 CDU: the X737 keys on a 24-column screen, with the "<>" key.
-class TWRCDUIX733 : public TWRCDUX737
-{
+class TWRCDUIX733 : public TWRCDUX737 {
     Q_OBJECT
 
 public:
@@ -32,8 +30,7 @@ protected:
 
 // The P757 CDU, whose screen is polled over HTTP: MENU and N1 LIMIT swap places and the
 // latter becomes DIR INTC.
-class TWRCDUP757 : public TWRCDUX737
-{
+class TWRCDUP757 : public TWRCDUX737 {
     Q_OBJECT
 
 public:
@@ -45,8 +42,7 @@ protected:
 };
 
 // The XFMC CDU: 30 columns, with AP and PERF keys.
-class TWRCDUXFMC : public TWRCDU
-{
+class TWRCDUXFMC : public TWRCDU {
     Q_OBJECT
 
 public:
@@ -58,8 +54,7 @@ protected:
 };
 
 // The UFMC CDU: ATC and FMC COMM keys.
-class TWRCDUUFMC : public TWRCDU
-{
+class TWRCDUUFMC : public TWRCDU {
     Q_OBJECT
 
 public:
@@ -70,8 +65,7 @@ protected:
 };
 
 // The P777 CDU: 24 columns, ALTN and FMC COMM keys.
-class TWRCDUP777 : public TWRCDU
-{
+class TWRCDUP777 : public TWRCDU {
     Q_OBJECT
 
 public:
@@ -83,8 +77,7 @@ protected:
 };
 
 // The CRJ200 CDU: a 15-row screen and its own keys; its EXEC key has no light.
-class TWRCDUCRJ200 : public TWRCDU
-{
+class TWRCDUCRJ200 : public TWRCDU {
     Q_OBJECT
 
 public:
@@ -97,8 +90,7 @@ protected:
 };
 
 // X-Plane's own FMC: nine keys, no EXEC light.
-class TWRCDUXPLANE : public TWRCDU
-{
+class TWRCDUXPLANE : public TWRCDU {
     Q_OBJECT
 
 public:
@@ -109,8 +101,7 @@ protected:
 };
 
 // The A320 MCDU: 26 columns, Airbus keys, OVFY in place of DEL.
-class TWRCDUA320 : public TWRCDU
-{
+class TWRCDUA320 : public TWRCDU {
     Q_OBJECT
 
 public:
@@ -122,8 +113,7 @@ protected:
 };
 
 // The A320Q MCDU: 24 columns, SEC F-PLN, OVFY in place of DEL and the "<>" key.
-class TWRCDUA320Q : public TWRCDU
-{
+class TWRCDUA320Q : public TWRCDU {
     Q_OBJECT
 
 public:

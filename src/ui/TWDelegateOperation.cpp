@@ -11,7 +11,7 @@ QMetaMethod findMethod(const QMetaObject *type, const QByteArray &name)
     for (int index = type->methodCount() - 1; index >= 0; --index) {
         const QMetaMethod method = type->method(index);
         const bool callable = method.methodType() == QMetaMethod::Method
-                              || method.methodType() == QMetaMethod::Slot;
+            || method.methodType() == QMetaMethod::Slot;
         if (callable && method.parameterCount() == 1 && method.name() == name)
             return method;
     }
@@ -45,8 +45,8 @@ bool TWDelegateOperation::callLater(QObject *delegate, const QVariant &argument)
     return invoke(delegate, argument, Qt::QueuedConnection);
 }
 
-bool TWDelegateOperation::invoke(QObject *delegate, const QVariant &argument,
-                                 Qt::ConnectionType type) const
+bool TWDelegateOperation::invoke(
+    QObject *delegate, const QVariant &argument, Qt::ConnectionType type) const
 {
     if (!isAnsweredBy(delegate))
         return false;

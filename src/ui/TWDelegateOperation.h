@@ -13,11 +13,13 @@ class QObject;
 //
 // The method is looked up by name once per delegate class and then kept, so calling an
 // operation for every message costs no search.
-class TWDelegateOperation
-{
+class TWDelegateOperation {
 public:
     TWDelegateOperation() = default;
-    explicit TWDelegateOperation(QByteArray name) : m_name(std::move(name)) {}
+    explicit TWDelegateOperation(QByteArray name)
+        : m_name(std::move(name))
+    {
+    }
 
     const QByteArray &name() const { return m_name; }
     bool isAnsweredBy(const QObject *delegate) const;

@@ -9,8 +9,7 @@ namespace {
 
 // What selects one registered face; plain data, so it can outlive the application object.
 // The style name, not the weight, picks the face: Qt reads the Light file's weight as normal.
-struct FontFace
-{
+struct FontFace {
     QString family;
     QString styleName;
 };

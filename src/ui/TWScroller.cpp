@@ -10,7 +10,8 @@ const QColor knobColour(255, 255, 255, 128);
 
 } // namespace
 
-TWScroller::TWScroller(QWidget *parent) : QScrollBar(Qt::Vertical, parent)
+TWScroller::TWScroller(QWidget *parent)
+    : QScrollBar(Qt::Vertical, parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -19,8 +20,8 @@ void TWScroller::paintEvent(QPaintEvent *)
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect knob = style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                               QStyle::SC_ScrollBarSlider, this);
+    const QRect knob
+        = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     if (knob.isEmpty())
         return;
     QPainter painter(this);

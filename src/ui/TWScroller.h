@@ -3,8 +3,7 @@
 #include <QScrollBar>
 
 // A vertical scroller that draws only its knob, floating over the content without a track.
-class TWScroller : public QScrollBar
-{
+class TWScroller : public QScrollBar {
     Q_OBJECT
 
 public:

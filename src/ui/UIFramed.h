@@ -9,8 +9,7 @@ class QWidget;
 // Frames of the view classes are given in the parent's coordinates with the origin at the
 // bottom left and y growing upwards (unless the parent is flipped, as keys are). This class is
 // the one place where such a frame becomes Qt's top-left geometry.
-class UIFrameable
-{
+class UIFrameable {
 public:
     UIFrameable(const UIFrameable &) = delete;
     UIFrameable &operator=(const UIFrameable &) = delete;
@@ -28,7 +27,10 @@ public:
     QWidget *superview() const;
 
 protected:
-    explicit UIFrameable(QWidget &widget) : m_widget(widget) {}
+    explicit UIFrameable(QWidget &widget)
+        : m_widget(widget)
+    {
+    }
 
     // Room around the frame for drawing that spills over its edges, as the desktop toolkit
     // allows; the geometry grows by it while the frame and bounds stay as set.
@@ -49,12 +51,11 @@ private:
 };
 
 // A Qt widget class with a frame, e.g. UIFramed<QPushButton>.
-template <class Base>
-class UIFramed : public Base, public UIFrameable
-{
+template<class Base> class UIFramed : public Base, public UIFrameable {
 public:
     explicit UIFramed(QWidget *parent = nullptr)
-        : Base(parent), UIFrameable(static_cast<QWidget &>(*this))
+        : Base(parent)
+        , UIFrameable(static_cast<QWidget &>(*this))
     {
     }
 

@@ -3,7 +3,8 @@
 #include <QPainter>
 
 UIImageView::UIImageView(const QPixmap &image, QWidget *parent)
-    : UIView(QRectF(QPointF(), image.deviceIndependentSize()), parent), m_image(image)
+    : UIView(QRectF(QPointF(), image.deviceIndependentSize()), parent)
+    , m_image(image)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -5,8 +5,7 @@
 #include <QPixmap>
 
 // Shows an image stretched over its bounds; created at the image's own size.
-class UIImageView : public UIView
-{
+class UIImageView : public UIView {
     Q_OBJECT
 
 public:

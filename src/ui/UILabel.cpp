@@ -19,7 +19,8 @@ QFont systemFont()
 
 } // namespace
 
-UILabel::UILabel(const QRectF &frame, QWidget *parent) : UIView(frame, parent)
+UILabel::UILabel(const QRectF &frame, QWidget *parent)
+    : UIView(frame, parent)
 {
     setBackgroundColor(Qt::transparent);
     setFont(systemFont());

@@ -7,8 +7,7 @@
 
 // One line of text, centred vertically and then raised by 4 points, drawn with the label's
 // font, colour and horizontal alignment.
-class UILabel : public UIView
-{
+class UILabel : public UIView {
     Q_OBJECT
 
 public:

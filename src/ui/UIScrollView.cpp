@@ -2,7 +2,8 @@
 
 #include "TWScroller.h"
 
-UIScrollView::UIScrollView(const QRectF &frame, QWidget *parent) : UIFramed<QScrollArea>(parent)
+UIScrollView::UIScrollView(const QRectF &frame, QWidget *parent)
+    : UIFramed<QScrollArea>(parent)
 {
     setFrame(frame);
 }

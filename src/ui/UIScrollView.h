@@ -7,8 +7,7 @@
 class TWScroller;
 
 // A scroll view with a frame; its vertical scroller can be replaced, e.g. by a TWScroller.
-class UIScrollView : public UIFramed<QScrollArea>
-{
+class UIScrollView : public UIFramed<QScrollArea> {
     Q_OBJECT
 
 public:

@@ -1,6 +1,7 @@
 #include "UITextView.h"
 
-UITextView::UITextView(const QRectF &frame, QWidget *parent) : UIFramed<QTextEdit>(parent)
+UITextView::UITextView(const QRectF &frame, QWidget *parent)
+    : UIFramed<QTextEdit>(parent)
 {
     setFrame(frame);
 }

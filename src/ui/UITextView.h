@@ -5,8 +5,7 @@
 #include <QTextEdit>
 
 // A text view with a frame.
-class UITextView : public UIFramed<QTextEdit>
-{
+class UITextView : public UIFramed<QTextEdit> {
     Q_OBJECT
 
 public:

@@ -8,10 +8,10 @@ namespace {
 QPainter *currentPainter = nullptr;
 
 // Publishes the painter for the length of one drawRect call.
-class CurrentContextScope
-{
+class CurrentContextScope {
 public:
-    explicit CurrentContextScope(QPainter &painter) : m_previous(currentPainter)
+    explicit CurrentContextScope(QPainter &painter)
+        : m_previous(currentPainter)
     {
         currentPainter = &painter;
     }
@@ -30,7 +30,8 @@ QPainter *twapp_current_context()
     return currentPainter;
 }
 
-UIView::UIView(const QRectF &frame, QWidget *parent) : UIFramed<QWidget>(parent)
+UIView::UIView(const QRectF &frame, QWidget *parent)
+    : UIFramed<QWidget>(parent)
 {
     setFrame(frame);
 }

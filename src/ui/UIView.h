@@ -12,8 +12,7 @@ QPainter *twapp_current_context();
 
 // A plain view: an optional background colour and a drawRect hook that draws in the view's own
 // coordinates (origin at the frame's top-left corner; Qt's y grows downwards).
-class UIView : public UIFramed<QWidget>
-{
+class UIView : public UIFramed<QWidget> {
     Q_OBJECT
 
 public:
@@ -26,10 +25,10 @@ public:
     void setClipsToBounds(bool clips) { m_clipsToBounds = clips; }
 
     // Animation blocks are accepted and ignored: changes made inside them take effect at once.
-    static void beginAnimations(const QString &, void *) {}
-    static void setAnimationDuration(double) {}
-    static void setAnimationDelegate(QObject *) {}
-    static void commitAnimations() {}
+    static void beginAnimations(const QString &, void *) { }
+    static void setAnimationDuration(double) { }
+    static void setAnimationDelegate(QObject *) { }
+    static void commitAnimations() { }
 
 protected:
     // Fills the bounds with the background colour, copying it rather than blending it.

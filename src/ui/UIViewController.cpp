@@ -2,7 +2,10 @@
 
 #include "UIView.h"
 
-UIViewController::UIViewController(QObject *parent) : QObject(parent) {}
+UIViewController::UIViewController(QObject *parent)
+    : QObject(parent)
+{
+}
 
 UIViewController::~UIViewController()
 {

@@ -7,8 +7,7 @@
 class UIView;
 
 // Owns a root view, made on first use by loadView, and a list of child controllers.
-class UIViewController : public QObject
-{
+class UIViewController : public QObject {
     Q_OBJECT
 
 public:
@@ -27,7 +26,7 @@ public:
 protected:
     // Builds the root view (a plain empty view unless overridden), then calls viewDidLoad.
     virtual void loadView();
-    virtual void viewDidLoad() {}
+    virtual void viewDidLoad() { }
 
 private:
     QPointer<UIView> m_view;

@@ -24,15 +24,17 @@ MidRecorder::~MidRecorder()
 std::vector<std::uint32_t> MidRecorder::mids() const
 {
     std::vector<std::uint32_t> result;
-    for (const DeliveredMessage& message : messages)
+    for (const DeliveredMessage &message : messages)
         result.push_back(message.mid);
     return result;
 }
 
-void MidRecorder::record(std::uint32_t mid, const std::uint8_t* payload, const sockaddr_in* from, void* context)
+void MidRecorder::record(
+    std::uint32_t mid, const std::uint8_t *payload, const sockaddr_in *from, void *context)
 {
     const std::uint32_t size = twmp_mid_payload_size(mid);
-    static_cast<MidRecorder*>(context)->messages.push_back({mid, {payload, payload + size}, *from});
+    static_cast<MidRecorder *>(context)->messages.push_back(
+        {mid, {payload, payload + size}, *from});
 }
 
 BusTest::BusTest()
@@ -57,37 +59,45 @@ std::uint16_t BusTest::openOnLoopback()
 
 sockaddr_in loopbackAddress(std::uint16_t port)
 {
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
 }
 
-PeerSocket::PeerSocket() : fd_(socket(AF_INET, SOCK_DGRAM, 0))
+PeerSocket::PeerSocket()
+    : fd_(socket(AF_INET, SOCK_DGRAM, 0))
 {
     EXPECT_GE(fd_, 0);
     sockaddr_in local = loopbackAddress(0);
-    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
     socklen_t size = sizeof local;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size);
+    getsockname(fd_, reinterpret_cast<sockaddr *>(&local), &size);
     port_ = ntohs(local.sin_port);
 }
 
-PeerSocket::~PeerSocket() { close(fd_); }
+PeerSocket::~PeerSocket()
+{
+    close(fd_);
+}
 
-sockaddr_in PeerSocket::address() const { return loopbackAddress(port_); }
+sockaddr_in PeerSocket::address() const
+{
+    return loopbackAddress(port_);
+}
 
-void PeerSocket::sendTo(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const
+void PeerSocket::sendTo(std::uint16_t port, const std::vector<std::uint8_t> &bytes) const
 {
     const sockaddr_in to = loopbackAddress(port);
-    const ssize_t sent = sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const ssize_t sent = sendto(
+        fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
     EXPECT_EQ(sent, static_cast<ssize_t>(bytes.size()));
 }
 
 std::optional<std::vector<std::uint8_t>> PeerSocket::receive(int timeout_ms) const
 {
-    pollfd waiting{fd_, POLLIN, 0};
+    pollfd waiting {fd_, POLLIN, 0};
     if (poll(&waiting, 1, timeout_ms) <= 0)
         return std::nullopt;
     std::vector<std::uint8_t> bytes(4096);
@@ -98,9 +108,9 @@ std::optional<std::vector<std::uint8_t>> PeerSocket::receive(int timeout_ms) con
     return bytes;
 }
 
-Datagram& Datagram::message(std::uint32_t mid, const std::vector<std::uint8_t>& payload)
+Datagram &Datagram::message(std::uint32_t mid, const std::vector<std::uint8_t> &payload)
 {
-    const auto* mid_bytes = reinterpret_cast<const std::uint8_t*>(&mid);
+    const auto *mid_bytes = reinterpret_cast<const std::uint8_t *>(&mid);
     body_.insert(body_.end(), mid_bytes, mid_bytes + 4);
     std::vector<std::uint8_t> field = payload;
     field.resize(twmp_mid_payload_size(mid), 0);
@@ -109,21 +119,22 @@ Datagram& Datagram::message(std::uint32_t mid, const std::vector<std::uint8_t>& 
     return *this;
 }
 
-Datagram& Datagram::text(std::uint32_t mid, const std::string& text)
+Datagram &Datagram::text(std::uint32_t mid, const std::string &text)
 {
     return message(mid, {text.begin(), text.end()});
 }
 
-Datagram& Datagram::word(std::uint32_t mid, std::uint32_t value)
+Datagram &Datagram::word(std::uint32_t mid, std::uint32_t value)
 {
-    const auto* value_bytes = reinterpret_cast<const std::uint8_t*>(&value);
+    const auto *value_bytes = reinterpret_cast<const std::uint8_t *>(&value);
     return message(mid, {value_bytes, value_bytes + 4});
 }
 
 std::vector<std::uint8_t> Datagram::bytes() const
 {
     std::vector<std::uint8_t> result(TWMP_PKT_HEADER_SIZE, 0);
-    const std::uint32_t len = len_.value_or(static_cast<std::uint32_t>(TWMP_PKT_HEADER_SIZE + body_.size()));
+    const std::uint32_t len
+        = len_.value_or(static_cast<std::uint32_t>(TWMP_PKT_HEADER_SIZE + body_.size()));
     const std::uint32_t count = count_.value_or(messages_);
     std::memcpy(result.data(), &type_, 4);
     std::memcpy(result.data() + 16, &len, 4);
@@ -140,7 +151,10 @@ PacketPtr Datagram::packet() const
     return pkt;
 }
 
-PacketPtr newPacket() { return PacketPtr(twmp_pkt_new(), &twmp_pkt_free); }
+PacketPtr newPacket()
+{
+    return PacketPtr(twmp_pkt_new(), &twmp_pkt_free);
+}
 
 PacketPtr singleMessagePacket(std::uint32_t mid)
 {
@@ -149,11 +163,11 @@ PacketPtr singleMessagePacket(std::uint32_t mid)
     return pkt;
 }
 
-std::uint32_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+std::uint32_t wordAt(const std::vector<std::uint8_t> &bytes, std::size_t offset)
 {
     std::uint32_t word = 0;
     std::memcpy(&word, bytes.data() + offset, 4);
     return word;
 }
 
-}  // namespace bus_test
+} // namespace bus_test

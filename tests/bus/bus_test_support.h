@@ -43,7 +43,8 @@ public:
     std::vector<std::uint32_t> mids() const;
 
 private:
-    static void record(std::uint32_t mid, const std::uint8_t* payload, const sockaddr_in* from, void* context);
+    static void record(
+        std::uint32_t mid, const std::uint8_t *payload, const sockaddr_in *from, void *context);
 };
 
 // Resets the process-wide bus state around every test and freezes the clock.
@@ -61,12 +62,12 @@ class PeerSocket {
 public:
     PeerSocket();
     ~PeerSocket();
-    PeerSocket(const PeerSocket&) = delete;
-    PeerSocket& operator=(const PeerSocket&) = delete;
+    PeerSocket(const PeerSocket &) = delete;
+    PeerSocket &operator=(const PeerSocket &) = delete;
 
     std::uint16_t port() const { return port_; }
     sockaddr_in address() const;
-    void sendTo(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const;
+    void sendTo(std::uint16_t port, const std::vector<std::uint8_t> &bytes) const;
     // The next datagram, or nothing after the wait.
     std::optional<std::vector<std::uint8_t>> receive(int timeout_ms = 500) const;
 
@@ -80,13 +81,28 @@ sockaddr_in loopbackAddress(std::uint16_t port);
 // Builds raw datagram bytes; len and count follow the messages unless overridden.
 class Datagram {
 public:
-    explicit Datagram(std::uint32_t type = 0x08040100) : type_(type) {}
-    Datagram& message(std::uint32_t mid, const std::vector<std::uint8_t>& payload = {});
-    Datagram& text(std::uint32_t mid, const std::string& text);
-    Datagram& word(std::uint32_t mid, std::uint32_t value);
-    Datagram& count(std::uint32_t value) { count_ = value; return *this; }
-    Datagram& len(std::uint32_t value) { len_ = value; return *this; }
-    Datagram& pad(std::size_t bytes) { body_.resize(body_.size() + bytes, 0); return *this; }
+    explicit Datagram(std::uint32_t type = 0x08040100)
+        : type_(type)
+    {
+    }
+    Datagram &message(std::uint32_t mid, const std::vector<std::uint8_t> &payload = {});
+    Datagram &text(std::uint32_t mid, const std::string &text);
+    Datagram &word(std::uint32_t mid, std::uint32_t value);
+    Datagram &count(std::uint32_t value)
+    {
+        count_ = value;
+        return *this;
+    }
+    Datagram &len(std::uint32_t value)
+    {
+        len_ = value;
+        return *this;
+    }
+    Datagram &pad(std::size_t bytes)
+    {
+        body_.resize(body_.size() + bytes, 0);
+        return *this;
+    }
     std::vector<std::uint8_t> bytes() const;
     // The datagram copied into a fresh packet buffer, as the receive path would have it.
     PacketPtr packet() const;
@@ -99,6 +115,6 @@ private:
     std::optional<std::uint32_t> len_;
 };
 
-std::uint32_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t offset);
+std::uint32_t wordAt(const std::vector<std::uint8_t> &bytes, std::size_t offset);
 
-}  // namespace bus_test
+} // namespace bus_test

@@ -4,14 +4,14 @@
 namespace bus_test {
 namespace {
 
-const std::uint32_t kRowText = TWMP_MID_LEFT_LINE;  // eight payload words
+const std::uint32_t kRowText = TWMP_MID_LEFT_LINE; // eight payload words
 
 class CodecTest : public BusTest {
 protected:
     MidRecorder recorder;
     const sockaddr_in sender = loopbackAddress(40000);
 
-    std::vector<std::uint32_t> walk(const Datagram& datagram)
+    std::vector<std::uint32_t> walk(const Datagram &datagram)
     {
         PacketPtr pkt = datagram.packet();
         twmp_pkt_process(pkt.get(), &sender);
@@ -31,11 +31,11 @@ TEST_F(CodecTest, AddAppendsUntilThePacketLimitAndThenRefusesWithoutChange)
     int added = 0;
     while (twmp_pkt_add(pkt.get(), kRowText, text))
         ++added;
-    EXPECT_EQ(added, 40);  // 24 + 4 + 40 x 36 = 1468; one more would need 1504
+    EXPECT_EQ(added, 40); // 24 + 4 + 40 x 36 = 1468; one more would need 1504
     EXPECT_EQ(pkt->len, 1468u);
     EXPECT_EQ(pkt->count, 41u);
     EXPECT_EQ(twmp_pkt_add(pkt.get(), TWMP_MID_ANNOUNCE, text), 0);
-    EXPECT_EQ(twmp_pkt_add(pkt.get(), TWMP_MID_KEY, nullptr), 1);  // exactly 1472 still fits
+    EXPECT_EQ(twmp_pkt_add(pkt.get(), TWMP_MID_KEY, nullptr), 1); // exactly 1472 still fits
     EXPECT_EQ(pkt->len, 1472u);
     EXPECT_EQ(twmp_pkt_add(pkt.get(), TWMP_MID_KEY, nullptr), 0);
     EXPECT_EQ(pkt->count, 42u);
@@ -50,7 +50,7 @@ TEST_F(CodecTest, AddRefusesAMissingPayload)
 }
 
 struct CheckCase {
-    const char* name;
+    const char *name;
     std::uint32_t type;
     std::uint32_t len;
     std::int64_t received;
@@ -71,7 +71,7 @@ TEST_F(CodecTest, ReceiveCheck)
         {"first long-form type needs len", 0x00000100, 0, 4, false},
         {"reserved range kept when len matches", 0x0003FFFF, 24, 24, true},
     };
-    for (const CheckCase& c : cases) {
+    for (const CheckCase &c : cases) {
         PacketPtr pkt = newPacket();
         pkt->type = c.type;
         pkt->len = c.len;
@@ -81,16 +81,22 @@ TEST_F(CodecTest, ReceiveCheck)
 
 TEST_F(CodecTest, WalkDispatchesInOrderWithPayloads)
 {
-    walk(Datagram().text(kRowText + 3, "HELLO").word(TWMP_MID_FMC_TYPE, 0x1000001).message(TWMP_MID_KEY + 0x41));
-    ASSERT_EQ(recorder.mids(), (std::vector<std::uint32_t>{kRowText + 3, TWMP_MID_FMC_TYPE, TWMP_MID_KEY + 0x41}));
-    EXPECT_EQ(std::string(recorder.messages[0].payload.begin(), recorder.messages[0].payload.begin() + 5), "HELLO");
+    walk(Datagram()
+             .text(kRowText + 3, "HELLO")
+             .word(TWMP_MID_FMC_TYPE, 0x1000001)
+             .message(TWMP_MID_KEY + 0x41));
+    ASSERT_EQ(recorder.mids(),
+        (std::vector<std::uint32_t> {kRowText + 3, TWMP_MID_FMC_TYPE, TWMP_MID_KEY + 0x41}));
+    EXPECT_EQ(
+        std::string(recorder.messages[0].payload.begin(), recorder.messages[0].payload.begin() + 5),
+        "HELLO");
     EXPECT_EQ(recorder.messages[0].payload.size(), 32u);
     EXPECT_EQ(wordAt(recorder.messages[1].payload, 0), 0x1000001u);
     EXPECT_EQ(recorder.messages[2].from.sin_port, sender.sin_port);
 }
 
 struct WalkCase {
-    const char* name;
+    const char *name;
     Datagram datagram;
     std::vector<std::uint32_t> dispatched;
 };
@@ -99,18 +105,22 @@ TEST_F(CodecTest, WalkStopsWhereTheDatagramSays)
 {
     const std::uint32_t key = TWMP_MID_KEY + 1;
     const WalkCase cases[] = {
-        {"count larger than the messages present", Datagram().message(key).message(key + 1).count(5), {key, key + 1}},
-        {"count smaller than the messages present", Datagram().message(key).message(key + 1).count(1), {key}},
+        {"count larger than the messages present",
+            Datagram().message(key).message(key + 1).count(5), {key, key + 1}},
+        {"count smaller than the messages present",
+            Datagram().message(key).message(key + 1).count(1), {key}},
         {"count zero", Datagram().message(key).count(0), {}},
-        {"payload running past len", Datagram().message(key).message(kRowText).len(24 + 4 + 4 + 16), {key}},
-        {"end of list stops the walk", Datagram().message(key).word(TWMP_MID_END_OF_LIST, 0).message(key + 1),
-         {key, TWMP_MID_END_OF_LIST}},
+        {"payload running past len", Datagram().message(key).message(kRowText).len(24 + 4 + 4 + 16),
+            {key}},
+        {"end of list stops the walk",
+            Datagram().message(key).word(TWMP_MID_END_OF_LIST, 0).message(key + 1),
+            {key, TWMP_MID_END_OF_LIST}},
         {"trailing bytes shorter than a MID", Datagram().message(key).pad(3).count(2), {key}},
         {"type in the ignored range", Datagram(0x0003FFFF).message(key), {}},
         {"len shorter than the header", Datagram().message(key).len(20), {}},
         {"len beyond the packet limit", Datagram().message(key).len(1600), {}},
     };
-    for (const WalkCase& c : cases) {
+    for (const WalkCase &c : cases) {
         recorder.messages.clear();
         EXPECT_EQ(walk(c.datagram), c.dispatched) << c.name;
     }
@@ -123,10 +133,10 @@ TEST_F(CodecTest, MidsClassifyAndSizeAsDocumented)
     EXPECT_FALSE(twmp_mid_is_bus_control(TWMP_MID_KEY));
     EXPECT_TRUE(twmp_mid_is_fmc(TWMP_MID_CELL));
     EXPECT_TRUE(twmp_mid_is_fmc(TWMP_MID_KEY + 0x7D));
-    EXPECT_FALSE(twmp_mid_is_fmc(TWMP_MID_END_OF_LIST));  // channel 0x18
+    EXPECT_FALSE(twmp_mid_is_fmc(TWMP_MID_END_OF_LIST)); // channel 0x18
     EXPECT_EQ(twmp_mid_payload_size(TWMP_MID_LEFT_LINE), 32u);
     EXPECT_EQ(twmp_mid_payload_size(0x21FF1F00), 1020u);
 }
 
-}  // namespace
-}  // namespace bus_test
+} // namespace
+} // namespace bus_test

@@ -10,7 +10,7 @@ namespace {
 
 class PeerTableTest : public BusTest {
 protected:
-    static void deliver(const Datagram& datagram, const sockaddr_in& from)
+    static void deliver(const Datagram &datagram, const sockaddr_in &from)
     {
         twmp_pkt_process(datagram.packet().get(), &from);
     }
@@ -25,7 +25,7 @@ protected:
     static std::vector<std::uint16_t> targetPorts()
     {
         std::vector<std::uint16_t> ports;
-        for (const twmp_net_tgt_list_s* entry = twmp_tgt_first(); entry; entry = entry->next)
+        for (const twmp_net_tgt_list_s *entry = twmp_tgt_first(); entry; entry = entry->next)
             ports.push_back(ntohs(entry->addr.sin_port));
         return ports;
     }
@@ -36,10 +36,10 @@ TEST_F(PeerTableTest, AnnouncesAddTargetsInOrderIdentifiedByAddressAndPort)
     announce(40001);
     announce(40002, 0x11040100);
     announce(40001, 0x12040100);
-    EXPECT_EQ(targetPorts(), (std::vector<std::uint16_t>{40001, 40002}));
+    EXPECT_EQ(targetPorts(), (std::vector<std::uint16_t> {40001, 40002}));
     EXPECT_EQ(twmp_tgt_count(), 2u);
 
-    const twmp_net_tgt_list_s* first = twmp_tgt_find("127.0.0.1", 40001);
+    const twmp_net_tgt_list_s *first = twmp_tgt_find("127.0.0.1", 40001);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->type, 0x12040100u) << "a new node word replaces the stored one";
     EXPECT_EQ(first->active, TestClock::now);
@@ -50,16 +50,16 @@ TEST_F(PeerTableTest, AnnouncesAddTargetsInOrderIdentifiedByAddressAndPort)
 
 TEST_F(PeerTableTest, ShortFormAnnounceTakesTheWordAtOffsetFour)
 {
-    deliver(Datagram(1), loopbackAddress(40003));  // header only: the word at offset 4 is zero
+    deliver(Datagram(1), loopbackAddress(40003)); // header only: the word at offset 4 is zero
     PacketPtr pkt = newPacket();
     pkt->type = 1;
     const std::uint32_t node_word = 0x10040100;
     std::memcpy(pkt->reserved, &node_word, 4);
     const sockaddr_in from = loopbackAddress(40004);
     twmp_pkt_process(pkt.get(), &from);
-    deliver(Datagram(2), loopbackAddress(40005));  // other short forms are ignored
+    deliver(Datagram(2), loopbackAddress(40005)); // other short forms are ignored
 
-    ASSERT_EQ(targetPorts(), (std::vector<std::uint16_t>{40003, 40004}));
+    ASSERT_EQ(targetPorts(), (std::vector<std::uint16_t> {40003, 40004}));
     EXPECT_EQ(twmp_tgt_find("127.0.0.1", 40003)->type, 0u);
     EXPECT_EQ(twmp_tgt_find("127.0.0.1", 40004)->type, 0x10040100u);
 }
@@ -67,8 +67,9 @@ TEST_F(PeerTableTest, ShortFormAnnounceTakesTheWordAtOffsetFour)
 TEST_F(PeerTableTest, LookupsRefuseInvalidAddressesAndPorts)
 {
     announce(40001);
-    const char* bad_addresses[] = {nullptr, "", "localhost", "127.0.0", "127.0.0.1.5", "256.0.0.1", "255.255.255.255"};
-    for (const char* address : bad_addresses) {
+    const char *bad_addresses[]
+        = {nullptr, "", "localhost", "127.0.0", "127.0.0.1.5", "256.0.0.1", "255.255.255.255"};
+    for (const char *address : bad_addresses) {
         EXPECT_EQ(twmp_tgt_find(address, 40001), nullptr) << (address ? address : "null");
         twmp_tgt_call(address, 40001, TWMP_NODE_CALLED);
     }
@@ -97,7 +98,7 @@ TEST_F(PeerTableTest, PinnedTargetNeverAgesAndAnnouncesOnlyRefreshIt)
 {
     twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
     twmp_tgt_call("127.0.0.1", 40001, TWMP_NODE_CALLED);
-    const twmp_net_tgt_list_s* called = twmp_tgt_find("127.0.0.1", 40001);
+    const twmp_net_tgt_list_s *called = twmp_tgt_find("127.0.0.1", 40001);
     ASSERT_NE(called, nullptr);
     EXPECT_EQ(called->active, 0);
     EXPECT_EQ(called->type, TWMP_NODE_CALLED);
@@ -119,7 +120,7 @@ TEST_F(PeerTableTest, StreamingMarksCountEachTargetOnce)
 {
     announce(40001);
     announce(40002);
-    control(TWMP_MID_SUBSCRIBE, 40009);  // unknown sender
+    control(TWMP_MID_SUBSCRIBE, 40009); // unknown sender
     EXPECT_EQ(twmp_stream_count(), 0u);
 
     control(TWMP_MID_SUBSCRIBE, 40001);
@@ -133,7 +134,7 @@ TEST_F(PeerTableTest, StreamingMarksCountEachTargetOnce)
     EXPECT_EQ(twmp_stream_count(), 1u);
     EXPECT_EQ(twmp_tgt_find("127.0.0.1", 40002)->flags & TWMP_TGT_STREAMING, 0u);
 
-    twmp_tgt_uncall("127.0.0.1", 40001);  // removing a streaming target lowers both counts
+    twmp_tgt_uncall("127.0.0.1", 40001); // removing a streaming target lowers both counts
     EXPECT_EQ(twmp_stream_count(), 0u);
     EXPECT_EQ(twmp_tgt_count(), 1u);
 }
@@ -143,7 +144,8 @@ TEST_F(PeerTableTest, BusControlReachesTheApplicationToo)
     MidRecorder recorder;
     announce(40001);
     control(TWMP_MID_SUBSCRIBE, 40001);
-    EXPECT_EQ(recorder.mids(), (std::vector<std::uint32_t>{TWMP_MID_ANNOUNCE, TWMP_MID_SUBSCRIBE}));
+    EXPECT_EQ(
+        recorder.mids(), (std::vector<std::uint32_t> {TWMP_MID_ANNOUNCE, TWMP_MID_SUBSCRIBE}));
     twmp_net_route_mids(false);
     control(TWMP_MID_UNSUBSCRIBE, 40001);
     EXPECT_EQ(recorder.messages.size(), 2u);
@@ -163,5 +165,5 @@ TEST_F(PeerTableTest, StaticPeersArePinnedAndUncounted)
     EXPECT_EQ(twmp_static_first(), nullptr);
 }
 
-}  // namespace
-}  // namespace bus_test
+} // namespace
+} // namespace bus_test

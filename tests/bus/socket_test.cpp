@@ -18,7 +18,7 @@ protected:
     std::uint16_t bus_port = openOnLoopback();
 };
 
-void expectHeader(const std::vector<std::uint8_t>& bytes, std::uint32_t len, std::uint32_t count)
+void expectHeader(const std::vector<std::uint8_t> &bytes, std::uint32_t len, std::uint32_t count)
 {
     ASSERT_EQ(bytes.size(), len);
     EXPECT_EQ(wordAt(bytes, 0), 0x82040100u);
@@ -28,10 +28,9 @@ void expectHeader(const std::vector<std::uint8_t>& bytes, std::uint32_t len, std
     EXPECT_EQ(wordAt(bytes, 20), count);
 }
 
-void drain(const PeerSocket& peer)
+void drain(const PeerSocket &peer)
 {
-    while (peer.receive(50)) {
-    }
+    while (peer.receive(50)) { }
 }
 
 TEST_F(SocketTest, KeepAliveSubscribeAndUnsubscribeHaveTheirExactBytes)
@@ -57,7 +56,7 @@ TEST_F(SocketTest, KeepAliveSubscribeAndUnsubscribeHaveTheirExactBytes)
     ASSERT_TRUE(unsubscribe);
     EXPECT_EQ(wordAt(*unsubscribe, 24), TWMP_MID_UNSUBSCRIBE);
 
-    twmp_net_subscribe("127.0.0.1", simulator.port() + 1);  // not a target
+    twmp_net_subscribe("127.0.0.1", simulator.port() + 1); // not a target
     EXPECT_FALSE(simulator.receive(100));
 }
 
@@ -86,7 +85,7 @@ TEST_F(SocketTest, ReceivedDatagramsAreCheckedBeforeTheyCount)
     twmp_net_tick();
     ASSERT_EQ(twmp_tgt_count(), 2u);
     EXPECT_EQ(twmp_tgt_find("127.0.0.1", short_form.port())->type, 0u);
-    EXPECT_EQ(recorder.mids(), std::vector<std::uint32_t>{TWMP_MID_ANNOUNCE});
+    EXPECT_EQ(recorder.mids(), std::vector<std::uint32_t> {TWMP_MID_ANNOUNCE});
 }
 
 TEST_F(SocketTest, MalformedDatagramEndsTheTickAndTheRestWaits)
@@ -130,7 +129,7 @@ TEST_F(SocketTest, FloodIsReadInBoundedTicksInOrder)
         twmp_net_tick();
         per_tick.push_back(recorder.messages.size() - before);
     }
-    EXPECT_EQ(per_tick, (std::vector<std::size_t>{50, 50, 20, 0}));
+    EXPECT_EQ(per_tick, (std::vector<std::size_t> {50, 50, 20, 0}));
     for (std::uint32_t sequence = 0; sequence < recorder.messages.size(); ++sequence)
         ASSERT_EQ(wordAt(recorder.messages[sequence].payload, 0), sequence);
 }
@@ -139,8 +138,13 @@ TEST_F(SocketTest, StreamingSendHonoursTheKindFilter)
 {
     PeerSocket xplane;
     PeerSocket fsx;
-    xplane.sendTo(bus_port, Datagram(kXPlane).word(TWMP_MID_ANNOUNCE, kXPlane).message(TWMP_MID_SUBSCRIBE).bytes());
-    fsx.sendTo(bus_port, Datagram(0x11040100).word(TWMP_MID_ANNOUNCE, 0x11040100).message(TWMP_MID_SUBSCRIBE).bytes());
+    xplane.sendTo(bus_port,
+        Datagram(kXPlane).word(TWMP_MID_ANNOUNCE, kXPlane).message(TWMP_MID_SUBSCRIBE).bytes());
+    fsx.sendTo(bus_port,
+        Datagram(0x11040100)
+            .word(TWMP_MID_ANNOUNCE, 0x11040100)
+            .message(TWMP_MID_SUBSCRIBE)
+            .bytes());
     usleep(20'000);
     twmp_net_tick();
     ASSERT_EQ(twmp_stream_count(), 2u);
@@ -178,7 +182,7 @@ std::uint16_t freeLoopbackPort()
     return probe.port();
 }
 
-class ClosedSocketTest : public BusTest {};
+class ClosedSocketTest : public BusTest { };
 
 TEST_F(ClosedSocketTest, FailedSendClosesTheSocketWhichReopensOnlyInALaterSecond)
 {
@@ -188,8 +192,8 @@ TEST_F(ClosedSocketTest, FailedSendClosesTheSocketWhichReopensOnlyInALaterSecond
     PeerSocket simulator;
     twmp_tgt_call("127.0.0.1", simulator.port(), TWMP_NODE_CALLED);
 
-    twmp_net_tgt_list_s unreachable{};
-    unreachable.addr = loopbackAddress(0);  // the system refuses to send to port 0
+    twmp_net_tgt_list_s unreachable {};
+    unreachable.addr = loopbackAddress(0); // the system refuses to send to port 0
     const PacketPtr pkt = singleMessagePacket(TWMP_MID_KEY + 0x41);
     twmp_net_send(pkt.get(), pkt->len, &unreachable);
     ASSERT_FALSE(twmp_net_is_open());
@@ -204,7 +208,7 @@ TEST_F(ClosedSocketTest, FailedSendClosesTheSocketWhichReopensOnlyInALaterSecond
     // Another program holds the port: the keep-alive pass of the next second sends nothing.
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
     const sockaddr_in held = loopbackAddress(port);
-    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&held), sizeof held), 0);
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr *>(&held), sizeof held), 0);
     TestClock::now += 1;
     twmp_net_tick();
     EXPECT_FALSE(twmp_net_is_open());
@@ -224,7 +228,8 @@ bool groupJoined()
     std::ifstream igmp("/proc/net/igmp");
     std::stringstream text;
     text << igmp.rdbuf();
-    return text.str().find("01E0E0EF") != std::string::npos;  // 239.224.224.1 as the kernel prints it
+    return text.str().find("01E0E0EF")
+        != std::string::npos; // 239.224.224.1 as the kernel prints it
 }
 
 TEST_F(ClosedSocketTest, PortZeroTakesTheFirstFreePortFrom59000AndJoinsNoGroup)
@@ -235,7 +240,8 @@ TEST_F(ClosedSocketTest, PortZeroTakesTheFirstFreePortFrom59000AndJoinsNoGroup)
     for (std::uint16_t taken = TWMP_FREE_PORT_FIRST; taken < port; ++taken) {
         const int probe = socket(AF_INET, SOCK_DGRAM, 0);
         const sockaddr_in address = loopbackAddress(taken);
-        EXPECT_NE(bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << taken;
+        EXPECT_NE(bind(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0)
+            << taken;
         close(probe);
     }
     EXPECT_FALSE(groupJoined());
@@ -247,5 +253,5 @@ TEST_F(ClosedSocketTest, PortZeroTakesTheFirstFreePortFrom59000AndJoinsNoGroup)
         GTEST_SKIP() << "this machine has no interface that takes multicast memberships";
 }
 
-}  // namespace
-}  // namespace bus_test
+} // namespace
+} // namespace bus_test

@@ -15,8 +15,7 @@
 
 namespace {
 
-class KeyDelegate : public QObject
-{
+class KeyDelegate : public QObject {
     Q_OBJECT
 
 public:
@@ -43,7 +42,7 @@ std::unique_ptr<TWRCDUButton> keyWithTag(const QString &tag, QSizeF size = QSize
 void stopSounds()
 {
     for (QSoundEffect *player : {TWAPPAudio::audioController()->clickPlayer(),
-                                 TWAPPAudio::audioController()->chimePlayer()}) {
+             TWAPPAudio::audioController()->chimePlayer()}) {
         ASSERT_NE(player, nullptr);
         player->stop();
     }
@@ -56,8 +55,7 @@ bool clicked()
 
 // Presses click, so the sounds are loaded first: a load still running when the program ends
 // is left behind by Qt's sample loader.
-class KeyPressTest : public ::testing::Test
-{
+class KeyPressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -81,8 +79,7 @@ private:
 
 TEST(RCDUButton, BuildsLabelsFromTheTag)
 {
-    const struct
-    {
+    const struct {
         const char *tag;
         const char *first;
         const char *second;
@@ -126,8 +123,7 @@ TEST(RCDUButton, BuildsLabelsFromTheTag)
 
 TEST(RCDUButton, LaysLabelsOutForItsSize)
 {
-    const struct
-    {
+    const struct {
         const char *tag;
         QSizeF size;
         QRectF first;
@@ -200,7 +196,7 @@ TEST_F(KeyPressTest, APressDimsTheKeyBrieflyAndBack)
     ASSERT_NE(effect, nullptr);
     qreal lowest = 1.0;
     QObject::connect(effect, &QGraphicsOpacityEffect::opacityChanged,
-                     [&lowest](qreal opacity) { lowest = qMin(lowest, opacity); });
+        [&lowest](qreal opacity) { lowest = qMin(lowest, opacity); });
     runEventLoopFor(300);
     EXPECT_NEAR(lowest, 0.9, 0.02);
     EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);

@@ -18,8 +18,7 @@
 
 namespace {
 
-class RecordingDelegate : public QObject
-{
+class RecordingDelegate : public QObject {
     Q_OBJECT
 
 public:
@@ -32,8 +31,7 @@ public:
 
 // Has methods of the operations' names, but neither takes an argument through the meta-object
 // system, so it answers neither operation.
-class DeafDelegate : public QObject
-{
+class DeafDelegate : public QObject {
     Q_OBJECT
 
 public:
@@ -49,12 +47,11 @@ void press(TWRCDUButton *key)
     key->click();
 }
 
-class PanelKeys : public testing::Test
-{
+class PanelKeys : public testing::Test {
 protected:
     void SetUp() override { panel->setDelegate(&delegate); }
 
-    std::unique_ptr<TWRCDU> panel{TWRCDU::create<TWRCDUX737>(panelFrame)};
+    std::unique_ptr<TWRCDU> panel {TWRCDU::create<TWRCDUX737>(panelFrame)};
     RecordingDelegate delegate;
 };
 
@@ -169,8 +166,7 @@ TEST(PanelExecLight, WithoutAnExecKeyOnlyTheStateChanges)
 }
 
 // An A320Q whose artwork is all missing.
-class BareA320Q : public TWRCDUA320Q
-{
+class BareA320Q : public TWRCDUA320Q {
 public:
     using TWRCDUA320Q::TWRCDUA320Q;
     QPixmap backgroundImage() const override { return {}; }

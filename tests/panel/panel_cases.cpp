@@ -39,24 +39,20 @@ const std::vector<PanelCase> &allPanelCases()
         {"TWRCDUX737", 25, 14, set737, true, false, false, false},
         {"TWRCDUIX733", 24, 14, set737, true, false, true, false},
         {"TWRCDUP757", 24, 14,
-         QString(set737).replace("MENU=52,N1 LIMIT=53", "MENU=52,DIR INTC=97"), true, false,
-         false, true},
-        {"TWRCDUXFMC", 30, 14, boeingPlugin("AP=50,PERF=94"), true, false,
-         false, false},
-        {"TWRCDUUFMC", 25, 14, boeingPlugin("ATC=8B,FMC COMM=8C"), true,
-         false, false, false},
-        {"TWRCDUP777", 24, 14, boeingPlugin("ALTN=8A,FMC COMM=8C"), true,
-         false, false, false},
+            QString(set737).replace("MENU=52,N1 LIMIT=53", "MENU=52,DIR INTC=97"), true, false,
+            false, true},
+        {"TWRCDUXFMC", 30, 14, boeingPlugin("AP=50,PERF=94"), true, false, false, false},
+        {"TWRCDUUFMC", 25, 14, boeingPlugin("ATC=8B,FMC COMM=8C"), true, false, false, false},
+        {"TWRCDUP777", 24, 14, boeingPlugin("ALTN=8A,FMC COMM=8C"), true, false, false, false},
         {"TWRCDUCRJ200", 24, 15,
-         "MSG=8D,INDEX=90,DIR INTC=97,RADIO=9F,FPLN=96,LEGS=57,PERF=94,MFD MENU=9E,DEP ARR=5A,"
-         "HOLD=5C,PREV PAGE=54,VNAV=8F,NEXT PAGE=55,MCDU MENU=52,EXEC=5F",
-         false, false, false, false},
+            "MSG=8D,INDEX=90,DIR INTC=97,RADIO=9F,FPLN=96,LEGS=57,PERF=94,MFD MENU=9E,DEP ARR=5A,"
+            "HOLD=5C,PREV PAGE=54,VNAV=8F,NEXT PAGE=55,MCDU MENU=52,EXEC=5F",
+            false, false, false, false},
         {"TWRCDUXPLANE", 25, 14,
-         "INIT=51,APT=80,,PREV SEG=54,,VOR=81,,NEXT SEG=55,,NDB=82,,FIX=83,,LAT LON=84,-D->=5F",
-         false, false, false, false},
+            "INIT=51,APT=80,,PREV SEG=54,,VOR=81,,NEXT SEG=55,,NDB=82,,FIX=83,,LAT LON=84,-D->=5F",
+            false, false, false, false},
         {"TWRCDUA320", 26, 14, airbus("=9C"), false, true, false, false},
-        {"TWRCDUA320Q", 24, 14, airbus("SEC F-PLN=89"), false, true, true,
-         false},
+        {"TWRCDUA320Q", 24, 14, airbus("SEC F-PLN=89"), false, true, true, false},
     };
     return cases;
 }
@@ -81,7 +77,8 @@ std::vector<ExpectedKey> functionKeysBySlot(const PanelCase &panel)
             continue;
         }
         const qsizetype equals = entry.lastIndexOf(u'=');
-        keys.push_back({entry.left(equals), 0x21001F00u + entry.mid(equals + 1).toUInt(nullptr, 16)});
+        keys.push_back(
+            {entry.left(equals), 0x21001F00u + entry.mid(equals + 1).toUInt(nullptr, 16)});
     }
     return keys;
 }
@@ -90,14 +87,14 @@ std::vector<ExpectedKey> keypad(bool overfly)
 {
     std::vector<ExpectedKey> keys;
     const QStringList numeric = {"1", "4", "7", ".", "2", "5", "8", "0", "3", "6", "9", "+/-"};
-    const uint32_t numericCodes[] = {0x41, 0x44, 0x47, 0x4A, 0x42, 0x45,
-                                     0x48, 0x40, 0x43, 0x46, 0x49, 0x4B};
+    const uint32_t numericCodes[]
+        = {0x41, 0x44, 0x47, 0x4A, 0x42, 0x45, 0x48, 0x40, 0x43, 0x46, 0x49, 0x4B};
     for (qsizetype i = 0; i < numeric.size(); ++i)
         keys.push_back({numeric[i], 0x21001F00u + numericCodes[i]});
     for (char32_t letter = U'A'; letter <= U'Z'; ++letter)
         keys.push_back({QString(QChar(letter)), 0x21001F60u + (letter - U'A')});
     keys.push_back({"SP", 0x21001F7A});
-    keys.push_back(overfly ? ExpectedKey{"OVFY", 0x21001F9D} : ExpectedKey{"DEL", 0x21001F7B});
+    keys.push_back(overfly ? ExpectedKey {"OVFY", 0x21001F9D} : ExpectedKey {"DEL", 0x21001F7B});
     keys.push_back({"/", 0x21001F7C});
     keys.push_back({"CLR", 0x21001F7D});
     return keys;
@@ -138,5 +135,5 @@ QRectF sideKeyPlacement(bool right, int row, qint64 screenRows, const QSizeF &si
 QRectF fromTop(const QRectF &placement)
 {
     return {placement.x(), panelHeight - placement.y() - placement.height(), placement.width(),
-            placement.height()};
+        placement.height()};
 }

@@ -15,14 +15,12 @@
 // The panel's size in the window.
 inline const QRectF panelFrame(0.0, 0.0, 576.0, 768.0);
 
-struct ExpectedKey
-{
+struct ExpectedKey {
     QString tag;
     uint32_t mid;
 };
 
-struct PanelCase
-{
+struct PanelCase {
     const char *name;
     qint64 cols;
     qint64 rows;

@@ -36,8 +36,7 @@ QList<TWRCDUButton *> allKeys(const TWRCDU &panel)
     return keys;
 }
 
-class PanelLayout : public testing::TestWithParam<PanelCase>
-{
+class PanelLayout : public testing::TestWithParam<PanelCase> {
 protected:
     void SetUp() override
     {
@@ -100,7 +99,8 @@ TEST_P(PanelLayout, LineMarkersSitBetweenTheSideKeysAndTheScreen)
         const QRectF right = panel->rightButtons().at(row)->frame();
         const qreal y = left.center().y() - marker.height() * 0.5;
         EXPECT_TRUE(markers.contains(QRectF(QPointF(left.right() + 9.75, y), marker)));
-        EXPECT_TRUE(markers.contains(QRectF(QPointF(right.left() - 10.5 - marker.width(), y), marker)));
+        EXPECT_TRUE(
+            markers.contains(QRectF(QPointF(right.left() - 10.5 - marker.width(), y), marker)));
     }
 }
 
@@ -142,7 +142,8 @@ TEST_P(PanelLayout, FMCKeysCarryTheirTagsMIDsAndPlacesInCreationOrder)
     if (GetParam().angleBracketsKey) {
         const QSizeF mini = imageSize("rcdu-button-mini-rect");
         expected.push_back({"<>", 0x21001FF9});
-        placements.push_back({QPointF(576.0 - 75.0 - mini.width(), 768.0 - 374.25 - mini.height()), mini});
+        placements.push_back(
+            {QPointF(576.0 - 75.0 - mini.width(), 768.0 - 374.25 - mini.height()), mini});
     }
 
     ASSERT_EQ(keys.size(), qsizetype(expected.size()));
@@ -177,15 +178,15 @@ TEST_P(PanelLayout, NoTwoKeysOverlapAndAllLieOnThePanel)
         EXPECT_FALSE(frame.intersects(screen)) << keys[i]->buttonTag().toStdString();
         for (qsizetype j = i + 1; j < keys.size(); ++j) {
             EXPECT_FALSE(frame.intersects(keys[j]->frame()))
-                << keys[i]->buttonTag().toStdString() << " and " << keys[j]->buttonTag().toStdString();
+                << keys[i]->buttonTag().toStdString() << " and "
+                << keys[j]->buttonTag().toStdString();
         }
     }
 }
 
 TEST_P(PanelLayout, AnnunciatorsStartHiddenBesideTheKeypad)
 {
-    struct Expected
-    {
+    struct Expected {
         TWRCDUSMSGView *view;
         QPointF topLeft;
         const char *text;
@@ -204,14 +205,14 @@ TEST_P(PanelLayout, AnnunciatorsStartHiddenBesideTheKeypad)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPanels, PanelLayout, testing::ValuesIn(allPanelCases()),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    AllPanels, PanelLayout, testing::ValuesIn(allPanelCases()), testing::PrintToStringParamName());
 
 TEST(PanelLookup, ByTagFindsOnlyFMCKeys)
 {
     const std::unique_ptr<TWRCDU> panel(TWRCDU::create<TWRCDU>(panelFrame));
     for (const QString &tag : {QStringLiteral("LK0"), QStringLiteral("RK5"), QStringLiteral("RST"),
-                               QString(""), QString(), QStringLiteral("INIT REF")})
+             QString(""), QString(), QStringLiteral("INIT REF")})
         EXPECT_EQ(panel->buttonWithTag(tag), nullptr) << tag.toStdString();
     const TWRCDUButton *clear = panel->buttonWithTag("CLR");
     ASSERT_NE(clear, nullptr);

@@ -28,13 +28,14 @@ double artworkDifference(const QImage &drawn, const QImage &artwork, QPoint topL
     for (int y = 0; y < artwork.height(); ++y) {
         for (int x = 0; x < artwork.width(); ++x) {
             const bool inBand = y < edgeBand || y >= artwork.height() - edgeBand || x < edgeBand
-                                || x >= artwork.width() - edgeBand;
+                || x >= artwork.width() - edgeBand;
             const QRgb expected = artwork.pixel(x, y);
             if (!inBand || qAlpha(expected) < 255)
                 continue;
             const QRgb seen = drawn.pixel(topLeft + QPoint(x, y));
-            total += std::abs(qRed(seen) - qRed(expected)) + std::abs(qGreen(seen) - qGreen(expected))
-                     + std::abs(qBlue(seen) - qBlue(expected));
+            total += std::abs(qRed(seen) - qRed(expected))
+                + std::abs(qGreen(seen) - qGreen(expected))
+                + std::abs(qBlue(seen) - qBlue(expected));
             samples += 3;
         }
     }
@@ -46,9 +47,7 @@ QPoint topLeftOf(const QRectF &frame)
     return QPoint(qRound(frame.x()), qRound(768.0 - frame.y() - frame.height()));
 }
 
-class PanelRender : public testing::TestWithParam<PanelCase>
-{
-};
+class PanelRender : public testing::TestWithParam<PanelCase> { };
 
 TEST_P(PanelRender, EveryKeysArtworkLiesAtItsFrame)
 {
@@ -60,7 +59,8 @@ TEST_P(PanelRender, EveryKeysArtworkLiesAtItsFrame)
     keys.append(panel->resetButton());
     for (const TWRCDUButton *key : keys) {
         SCOPED_TRACE(key->buttonTag().toStdString());
-        const QImage artwork = key->backgroundView()->image().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage artwork
+            = key->backgroundView()->image().toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(artwork.isNull());
         const QPoint topLeft = topLeftOf(key->frame());
         EXPECT_LT(artworkDifference(drawn, artwork, topLeft), 12.0);
@@ -84,14 +84,14 @@ TEST_P(PanelRender, ScreenTextDrawsInsideTheScreenWindow)
         }
     }
     const QRect window(127, 33, 323, 296);
-    EXPECT_TRUE(window.contains(changed)) << changed.x() << "," << changed.y() << " "
-                                          << changed.width() << "x" << changed.height();
+    EXPECT_TRUE(window.contains(changed))
+        << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
     // The pattern reaches the last row and column.
     EXPECT_GT(changed.bottom(), window.bottom() - 21);
     EXPECT_GT(changed.right(), window.right() - 321 / GetParam().cols);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPanels, PanelRender, testing::ValuesIn(allPanelCases()),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    AllPanels, PanelRender, testing::ValuesIn(allPanelCases()), testing::PrintToStringParamName());
 
 } // namespace

@@ -1,8 +1,8 @@
+#include "TWFonts.h"
 #include "TWRCDUCellColour.h"
 #include "TWRCDUSMSGView.h"
 #include "TWRCDUScreen.h"
 #include "TWRCDUSquareLabel.h"
-#include "TWFonts.h"
 #include "render_support.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,7 @@ QColor strongestInk(const QImage &image, const QRect &area)
 }
 
 // A 14 x 24 screen of 321 x 294 points, as the panels have, drawn at a pixel density.
-class ScreenDrawingTest : public ::testing::TestWithParam<qreal>
-{
+class ScreenDrawingTest : public ::testing::TestWithParam<qreal> {
 protected:
     ScreenDrawingTest()
     {
@@ -41,7 +40,7 @@ protected:
         return QRectF(col * width, row * height, width, height).toAlignedRect();
     }
 
-    TWRCDUScreen screen{QRectF(0, 0, 321, 294)};
+    TWRCDUScreen screen {QRectF(0, 0, 321, 294)};
 };
 
 } // namespace

@@ -18,12 +18,15 @@ std::string rowText(const TWRCDUScreen &screen, uint8_t row)
     return screen.textAtRow(row).value_or(QStringLiteral("<none>")).toStdString();
 }
 
-class ScreenTest : public ::testing::Test
-{
+class ScreenTest : public ::testing::Test {
 protected:
     // A 24-column screen, as most aircraft panels have.
-    ScreenTest() { screen.setNumberOfCols(24); screen.clearScreen(); }
-    TWRCDUScreen screen{QRectF(0, 0, 321, 294)};
+    ScreenTest()
+    {
+        screen.setNumberOfCols(24);
+        screen.clearScreen();
+    }
+    TWRCDUScreen screen {QRectF(0, 0, 321, 294)};
 };
 
 } // namespace
@@ -63,13 +66,12 @@ TEST_F(ScreenTest, WideningKeepsTheNewColumnsInvisibleUntilCleared)
 
 TEST_F(ScreenTest, CountsStayInsideTheMatrix)
 {
-    const struct
-    {
+    const struct {
         qint64 requested;
         qint64 rows;
         qint64 cols;
-    } cases[] = {{-5, 1, 1}, {0, 1, 1}, {1, 1, 1}, {15, 15, 15}, {16, 16, 16},
-                 {17, 16, 17}, {30, 16, 30}, {31, 16, 30}, {INT64_MAX, 16, 30}};
+    } cases[] = {{-5, 1, 1}, {0, 1, 1}, {1, 1, 1}, {15, 15, 15}, {16, 16, 16}, {17, 16, 17},
+        {30, 16, 30}, {31, 16, 30}, {INT64_MAX, 16, 30}};
     for (const auto &c : cases) {
         screen.setNumberOfRows(c.requested);
         screen.setNumberOfCols(c.requested);
@@ -95,12 +97,12 @@ TEST_F(ScreenTest, OutOfRangeRowsAndCellsChangeNothing)
         [&](qint64 row) { screen.setLineToUpperCase(row); },
         [&](qint64 row) { screen.replaceOccurrencesInLine(row, '#', 'X'); },
     };
-    for (const qint64 row : {qint64(-1), qint64(14), qint64(16), qint64(INT64_MIN), qint64(INT64_MAX)}) {
+    for (const qint64 row :
+        {qint64(-1), qint64(14), qint64(16), qint64(INT64_MIN), qint64(INT64_MAX)}) {
         for (const auto &operation : lineOperations)
             operation(row);
     }
-    const struct
-    {
+    const struct {
         uint8_t row;
         uint8_t col;
     } cells[] = {{14, 0}, {0, 24}, {16, 30}, {255, 255}};
@@ -117,8 +119,7 @@ TEST_F(ScreenTest, OutOfRangeRowsAndCellsChangeNothing)
 
 TEST_F(ScreenTest, LeftAndRightLinesKeepTheRestOfTheRow)
 {
-    const struct
-    {
+    const struct {
         const char *base;
         bool right;
         const char *text;
@@ -173,7 +174,9 @@ TEST_F(ScreenTest, ZeroSizesAndCharactersAreStoredAsTheTableSays)
 
 TEST_F(ScreenTest, TextOfARowEndsAtAZeroAndIsMacRoman)
 {
-    screen.setLeftLine(0, "12\xA1" "C");
+    screen.setLeftLine(0,
+        "12\xA1"
+        "C");
     EXPECT_EQ(screen.textAtRow(0).value().left(5), QString::fromUtf8("12°C "));
     screen.setNumberOfCols(30);
     // Columns 25 on were never cleared: they hold 0, which ends the text.
@@ -182,8 +185,7 @@ TEST_F(ScreenTest, TextOfARowEndsAtAZeroAndIsMacRoman)
 
 TEST_F(ScreenTest, LineColourTakesOnlyRgbColours)
 {
-    const struct
-    {
+    const struct {
         QColor colour;
         uint32_t expected;
     } cases[] = {

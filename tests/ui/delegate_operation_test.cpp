@@ -7,8 +7,7 @@
 
 namespace {
 
-class VariantDelegate : public QObject
-{
+class VariantDelegate : public QObject {
     Q_OBJECT
 
 public:
@@ -16,14 +15,13 @@ public:
     Q_INVOKABLE void keyPressed(const QVariant &resource) { received.append(resource); }
 };
 
-class TypedDelegate : public QObject
-{
+class TypedDelegate : public QObject {
     Q_OBJECT
 
 public:
     QList<quint32> received;
     Q_INVOKABLE void keyPressed(quint32 mid) { received.append(mid); }
-    Q_INVOKABLE void noArgument() {}
+    Q_INVOKABLE void noArgument() { }
 };
 
 } // namespace
@@ -51,7 +49,7 @@ TEST(DelegateOperation, OneOperationServesDelegatesOfDifferentClasses)
     EXPECT_TRUE(operation.call(&byVariant, QVariant(QStringLiteral("10.0.0.1:2425"))));
 
     EXPECT_EQ(byVariant.received,
-              QVariantList({QVariant(0x21001F41u), QVariant(QStringLiteral("10.0.0.1:2425"))}));
+        QVariantList({QVariant(0x21001F41u), QVariant(QStringLiteral("10.0.0.1:2425"))}));
     EXPECT_EQ(byType.received, QList<quint32>({0x21001F42u}));
 }
 

@@ -6,8 +6,7 @@
 
 namespace {
 
-class CountingController : public UIViewController
-{
+class CountingController : public UIViewController {
 public:
     int loads = 0;
 

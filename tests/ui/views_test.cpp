@@ -12,15 +12,13 @@
 namespace {
 
 // A view whose subviews have top-left frames, like a key.
-class FlippedView : public UIView
-{
+class FlippedView : public UIView {
 public:
     using UIView::UIView;
     bool isFlipped() const override { return true; }
 };
 
-class ContextProbe : public UIView
-{
+class ContextProbe : public UIView {
 public:
     using UIView::UIView;
     QPainter *seen = nullptr;
@@ -71,8 +69,7 @@ TEST(UIView, BackgroundIsCopiedNotBlendedAndClearLeavesWhatIsBehind)
     UIView view(QRectF(0, 0, 8, 8));
     const QColor behind(200, 0, 0, 255);
     const QColor halfBlue(0, 0, 255, 128);
-    const struct
-    {
+    const struct {
         QColor background;
         QColor expected;
     } cases[] = {
@@ -85,19 +82,18 @@ TEST(UIView, BackgroundIsCopiedNotBlendedAndClearLeavesWhatIsBehind)
         QImage image(8, 8, QImage::Format_ARGB32);
         image.fill(behind);
         view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        EXPECT_EQ(image.pixelColor(4, 4), c.expected) << c.background.name(QColor::HexArgb).toStdString();
+        EXPECT_EQ(image.pixelColor(4, 4), c.expected)
+            << c.background.name(QColor::HexArgb).toStdString();
     }
 }
 
 TEST(Fonts, RegisteredFacesAreFoundByTheirPostScriptNames)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         const char *style;
-    } cases[] = {{"SourceCodePro-Light", "Light"},
-                 {"SourceCodePro-Regular", "Regular"},
-                 {"SourceCodePro-Bold", "Bold"}};
+    } cases[] = {{"SourceCodePro-Light", "Light"}, {"SourceCodePro-Regular", "Regular"},
+        {"SourceCodePro-Bold", "Bold"}};
     for (const auto &c : cases) {
         const QRawFont face = QRawFont::fromFont(twapp_font(QString::fromLatin1(c.name), 19));
         EXPECT_EQ(face.familyName(), "Source Code Pro") << c.name;

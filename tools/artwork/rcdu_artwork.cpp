@@ -123,8 +123,8 @@ void paintDisplayLine(QPainter &painter, const QSizeF &size)
 void paintRecess(QPainter &painter, const QRectF &rect, qreal radius, const QColor &floor)
 {
     const QRectF lip = rect.adjusted(-2.0, -2.0, 2.0, 2.0);
-    painter.fillPath(roundedRect(lip, radius + 2.0),
-                     shade(lip.topLeft(), lip.bottomRight(), 14, 0.55, 36, 112));
+    painter.fillPath(
+        roundedRect(lip, radius + 2.0), shade(lip.topLeft(), lip.bottomRight(), 14, 0.55, 36, 112));
     painter.fillPath(roundedRect(rect, radius), floor);
 }
 
@@ -150,11 +150,11 @@ void paintBezel(QPainter &painter, const QSizeF &size)
     painter.fillPath(roundedRect(body, radius), grey(12));
     const QRectF chamfer = body.adjusted(1.5, 1.5, -1.5, -1.5);
     painter.fillPath(roundedRect(chamfer, radius - 1.5),
-                     shade(chamfer.topLeft(), chamfer.bottomRight(), 118, 0.5, 70, 30));
+        shade(chamfer.topLeft(), chamfer.bottomRight(), 118, 0.5, 70, 30));
 
     const QRectF face = body.adjusted(5.25, 5.25, -5.25, -5.25);
     painter.fillPath(roundedRect(face, radius - 5.25),
-                     shade(face.topLeft(), face.bottomLeft(), 70, 0.5, 61, 52));
+        shade(face.topLeft(), face.bottomLeft(), 70, 0.5, 61, 52));
 
     // A fine grain keeps the large flat area from looking like a plastic fill.
     std::uint32_t seed = 0x2425u;
@@ -319,9 +319,12 @@ int main(int argc, char **argv)
     const bool written = writeImage(folder, QStringLiteral("rcdu-fmc"), panelSize, paintBezel)
         && writeImage(
             folder, QStringLiteral("rcdu-button-display"), displayButtonSize, roundedKey(4.5))
-        && writeImage(folder, QStringLiteral("rcdu-line-display"), displayLineSize, paintDisplayLine)
-        && writeImage(folder, QStringLiteral("rcdu-button-circle"), circleButtonSize, paintCircleKey)
-        && writeImage(folder, QStringLiteral("rcdu-button-square"), squareButtonSize, roundedKey(5.25))
+        && writeImage(
+            folder, QStringLiteral("rcdu-line-display"), displayLineSize, paintDisplayLine)
+        && writeImage(
+            folder, QStringLiteral("rcdu-button-circle"), circleButtonSize, paintCircleKey)
+        && writeImage(
+            folder, QStringLiteral("rcdu-button-square"), squareButtonSize, roundedKey(5.25))
         && writeImage(folder, QStringLiteral("rcdu-button-rect"), rectButtonSize, roundedKey(5.25))
         && writeImage(
             folder, QStringLiteral("rcdu-button-mini-rect"), miniRectButtonSize, roundedKey(3.75))

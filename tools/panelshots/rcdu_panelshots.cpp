@@ -6,10 +6,10 @@
 
 #include "TWAPPColour.h"
 #include "TWFonts.h"
-#include "TWRCDUSMSGView.h"
-#include "TWRCDUScreen.h"
 #include "TWRCDU.h"
 #include "TWRCDUPanelClasses.h"
+#include "TWRCDUSMSGView.h"
+#include "TWRCDUScreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,8 +21,7 @@
 
 namespace {
 
-struct SampleLine
-{
+struct SampleLine {
     qint64 row;
     QByteArray left;
     QByteArray right;
@@ -36,7 +35,7 @@ void showSamplePage(TWRCDU &panel, const char *className)
     const QByteArray model = QByteArray(className).mid(int(qstrlen("TWRCDU")));
     const QByteArray title = (model.isEmpty() ? QByteArray("CDU") : model) + " IDENT";
     const QByteArray size = QByteArray::number(screen.numberOfCols()) + " X "
-                            + QByteArray::number(screen.numberOfRows());
+        + QByteArray::number(screen.numberOfRows());
     const SampleLine lines[] = {
         {0, QByteArray((screen.numberOfCols() - title.size()) / 2, ' ') + title, "1/1"},
         {1, " MODEL", "SCREEN "},
@@ -76,12 +75,14 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const TWRCDUPanelClass &panelClass : twrcdu_panel_classes()) {
-        const std::unique_ptr<TWRCDU> panel(panelClass.create(QRectF(0.0, 0.0, 576.0, 768.0), nullptr));
+        const std::unique_ptr<TWRCDU> panel(
+            panelClass.create(QRectF(0.0, 0.0, 576.0, 768.0), nullptr));
         showSamplePage(*panel, panelClass.name);
         QImage image(panel->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         panel->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        const QString file = QStringLiteral("%1/%2.png").arg(folder, QLatin1String(panelClass.name));
+        const QString file
+            = QStringLiteral("%1/%2.png").arg(folder, QLatin1String(panelClass.name));
         if (!image.save(file)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return 1;
