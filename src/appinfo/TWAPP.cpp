@@ -8,7 +8,7 @@
 namespace {
 
 // The product codes of the applications of the family, by bundle identifier.
-constexpr std::array<std::pair<const char *, uint32_t>, 6> productCodes{{
+constexpr std::array<std::pair<const char *, uint32_t>, 6> productCodes {{
     {"net.remotecdu.SkyServer", 1},
     {"net.remotecdu.SkyPlugin", 2},
     {RCDU_BUNDLE_IDENTIFIER, 3},

@@ -6,8 +6,7 @@
 
 // Read-only facts about the application: its product code, version and display name. The
 // values come from the build (the project's name and version in CMake).
-class TWAPP
-{
+class TWAPP {
 public:
     TWAPP() = delete;
 

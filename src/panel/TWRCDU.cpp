@@ -49,6 +49,8 @@ constexpr qreal letterColumns[] = {247.5, 294.75, 342.0, 389.25, 436.5};
 constexpr qreal letterRows[] = {471.75, 519.0, 566.25, 613.5, 660.75, 708.0};
 constexpr int letterColumnCount = std::size(letterColumns);
 constexpr uint32_t firstLetterMid = 0x21001F60;
+constexpr uint32_t lineSelectLeftMid = 0x21001F21;
+constexpr uint32_t lineSelectRightMid = 0x21001F31;
 
 struct EditingKey {
     const char *tag;
@@ -276,11 +278,32 @@ void TWRCDU::setExecLight(bool on)
 void TWRCDU::clearDisplay()
 {
     m_screen->clearScreen();
+    clearSideButtonTargets();
+}
+
+void TWRCDU::clearSideButtonTargets()
+{
     for (const QList<TWRCDUButton *> *side : {&m_leftButtons, &m_rightButtons}) {
         for (TWRCDUButton *key : *side) {
             key->setButtonDelegate(nullptr);
             key->setButtonResource({});
             key->setButtonSelector({});
+        }
+    }
+}
+
+void TWRCDU::setSideButtonTargets()
+{
+    const struct {
+        const QList<TWRCDUButton *> &keys;
+        uint32_t firstMid;
+    } sides[] = {{m_leftButtons, lineSelectLeftMid}, {m_rightButtons, lineSelectRightMid}};
+    for (const auto &side : sides) {
+        for (qsizetype i = 0; i < side.keys.size(); ++i) {
+            TWRCDUButton *key = side.keys.at(i);
+            key->setButtonDelegate(m_delegate);
+            key->setButtonSelector("fmcButtonPressed");
+            key->setButtonResource(QVariant::fromValue(side.firstMid + uint32_t(i)));
         }
     }
 }

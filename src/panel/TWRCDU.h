@@ -86,6 +86,11 @@ public:
 
     // A blank screen and line-select keys that do nothing until they are pointed at a target.
     void clearDisplay();
+    // Points the line-select keys straight at the delegate's fmcButtonPressed with their key
+    // MIDs (LK0 0x21001F21 on, RK0 0x21001F31 on), so they reach the simulator.
+    void setSideButtonTargets();
+    // Line-select keys that call nothing.
+    void clearSideButtonTargets();
     // The screen's test pattern.
     void fillDisplay();
 

@@ -4,13 +4,16 @@
 
 TEST(AppInfo, PacksTheFirstThreeVersionComponents)
 {
-    const struct
-    {
+    const struct {
         const char *text;
         uint32_t packed;
     } cases[] = {
-        {"3", 0x030000},     {"1.2", 0x010200},     {"1.2.300", 0x01022C},
-        {"2.10.3.7", 0x020A03}, {"1b.x.7rc", 0x010007}, {"", 0},
+        {"3", 0x030000},
+        {"1.2", 0x010200},
+        {"1.2.300", 0x01022C},
+        {"2.10.3.7", 0x020A03},
+        {"1b.x.7rc", 0x010007},
+        {"", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TWAPP::packedVersion(QString::fromLatin1(c.text)), c.packed) << c.text;

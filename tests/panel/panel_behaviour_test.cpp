@@ -92,15 +92,23 @@ TEST_F(PanelKeys, DelegateThatDoesNotAnswerOrIsGoneGetsNothing)
     QCoreApplication::processEvents();
 }
 
+TEST_F(PanelKeys, SideKeysSendTheirMidsStraightToTheDelegate)
+{
+    panel->setSideButtonTargets();
+    press(panel->leftButtonWithIndex(0));
+    press(panel->rightButtonWithIndex(5));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(delegate.mids.size(), 2);
+    EXPECT_EQ(delegate.mids[0].toUInt(), 0x21001F21u);
+    EXPECT_EQ(delegate.mids[1].toUInt(), 0x21001F36u);
+    EXPECT_EQ(panel->leftButtonWithIndex(0)->buttonDelegate(), &delegate);
+}
+
 TEST_F(PanelKeys, ClearDisplayBlanksTheScreenAndDetachesTheSideKeys)
 {
     panel->fillDisplay();
     EXPECT_EQ(panel->screen()->characterAt(13, 24), '#');
-    for (TWRCDUButton *key : panel->leftButtons() + panel->rightButtons()) {
-        key->setButtonDelegate(&delegate);
-        key->setButtonSelector("fmcButtonPressed");
-        key->setButtonResource(QStringLiteral("target"));
-    }
+    panel->setSideButtonTargets();
     panel->clearDisplay();
     EXPECT_EQ(panel->screen()->characterAt(13, 24), ' ');
     for (TWRCDUButton *key : panel->leftButtons() + panel->rightButtons()) {
