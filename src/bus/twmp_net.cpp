@@ -1,11 +1,13 @@
 // The one UDP socket of the program: opening, receiving, sending and the periodic tick.
 #include <arpa/inet.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "twmp_state.h"
 
@@ -19,13 +21,22 @@ std::int64_t system_clock_seconds()
 
 twmp_clock_fn current_clock = system_clock_seconds;
 
+void report_failure(twmp_net_failure what, int error_number, std::uint32_t port)
+{
+    const twmp_state &state = twmp_state_get();
+    if (state.failure_handler)
+        state.failure_handler(what, error_number, port, state.failure_context);
+}
+
 void join_group(int socket)
 {
     ip_mreq request {};
     inet_pton(AF_INET, TWMP_MULTICAST_GROUP, &request.imr_multiaddr);
     request.imr_interface.s_addr = htonl(INADDR_ANY);
-    // Usually the membership exists already; a failure here is not worth acting on.
-    (void)setsockopt(socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request);
+    // The membership usually exists already (EADDRINUSE); anything else is only worth telling.
+    if (setsockopt(socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0
+        && errno != EADDRINUSE)
+        report_failure(twmp_net_failure::join, errno, twmp_state_get().port);
 }
 
 bool bind_port(int socket, in_addr address, std::uint32_t port)
@@ -47,37 +58,56 @@ bool bind_first_free_port(int socket, in_addr address)
 
 enum class Receive {
     Processed,
+    Rejected,
     Nothing
 };
 
-// Reads, checks and processes one datagram. Nothing means: nothing waiting, a read error or a
-// datagram that failed the check.
+// Reads one datagram into the receive buffer and returns its byte count; nothing when nothing is
+// waiting or on a read error, which closes the socket. A datagram longer than the packet limit is
+// cut by the read and counts as TWMP_PKT_MAX_SIZE + 1, so the check refuses it.
+std::optional<std::int64_t> read_datagram(twmp_state &state, sockaddr_in &from)
+{
+    iovec part {&state.receive_buffer, TWMP_PKT_MAX_SIZE};
+    msghdr message {};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    // A non-blocking read is the zero-timeout poll and the read in one system call.
+    const ssize_t received = recvmsg(state.socket, &message, MSG_DONTWAIT);
+    if (received < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            report_failure(twmp_net_failure::receive, errno, state.port);
+            twmp_net_close();
+        }
+        return std::nullopt;
+    }
+    // Keep the bytes past this datagram zero, as in a fresh buffer: the short form reads the
+    // word at offset 4 even when the datagram ends before it.
+    auto *bytes = reinterpret_cast<std::uint8_t *>(&state.receive_buffer);
+    const auto size = static_cast<std::uint32_t>(received);
+    if (state.receive_used > size)
+        std::memset(bytes + size, 0, state.receive_used - size);
+    state.receive_used = size;
+    if (message.msg_flags & MSG_TRUNC)
+        return TWMP_PKT_MAX_SIZE + 1;
+    return received;
+}
+
+// Reads, checks and processes one datagram.
 Receive receive_one()
 {
     twmp_state &state = twmp_state_get();
     if (state.socket < 0)
         return Receive::Nothing;
-    twmp_net_pkt_s *pkt = twmp_pkt_new();
-    if (!pkt) {
-        twmp_net_close();
-        return Receive::Nothing;
-    }
     sockaddr_in from {};
-    socklen_t from_size = sizeof from;
-    // A non-blocking read is the zero-timeout poll and the read in one system call.
-    const ssize_t received = recvfrom(state.socket, pkt, TWMP_PKT_MAX_SIZE, MSG_DONTWAIT,
-        reinterpret_cast<sockaddr *>(&from), &from_size);
-    if (received < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            twmp_net_close();
-        twmp_pkt_free(pkt);
+    const std::optional<std::int64_t> received = read_datagram(state, from);
+    if (!received)
         return Receive::Nothing;
-    }
-    const bool kept = twmp_pkt_check(pkt, received);
-    if (kept)
-        twmp_pkt_process(pkt, &from);
-    twmp_pkt_free(pkt);
-    return kept ? Receive::Processed : Receive::Nothing;
+    if (!twmp_pkt_check(&state.receive_buffer, *received))
+        return Receive::Rejected;
+    twmp_pkt_process(&state.receive_buffer, &from);
+    return Receive::Processed;
 }
 
 void send_to_list(const twmp_net_pkt_s *pkt, const twmp_peer_list &list)
@@ -138,6 +168,7 @@ void twmp_net_open(const char *bind_address, std::uint32_t port, std::uint32_t n
     twmp_state &state = twmp_state_get();
     if (state.socket >= 0)
         return;
+    state.opened = true;
     state.node_kind = node_word & TWMP_KIND_MASK;
     state.port = port;
     if (bind_address != state.bind_address) {
@@ -151,15 +182,20 @@ void twmp_net_open(const char *bind_address, std::uint32_t port, std::uint32_t n
     state.last_open_attempt = now;
 
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        report_failure(twmp_net_failure::socket, errno, port);
         return;
+    }
     in_addr address {};
     if (!twmp_parse_address(state.bind_address, &address))
         address.s_addr = htonl(INADDR_ANY);
     const bool bound = port != 0 ? port <= 0xFFFF && bind_port(fd, address, port)
                                  : bind_first_free_port(fd, address);
     if (!bound) {
+        // A port beyond 16 bits cannot be bound at all.
+        const int error_number = port <= 0xFFFF ? errno : EINVAL;
         close(fd);
+        report_failure(twmp_net_failure::bind, error_number, port);
         return;
     }
     state.socket = fd;
@@ -206,7 +242,11 @@ void twmp_net_set_tick_limit(std::uint32_t limit)
 void twmp_net_tick()
 {
     twmp_state &state = twmp_state_get();
+    if (!state.opened)
+        return;
     twmp_net_open(state.bind_address, state.port, state.node_kind);
+    // A rejected datagram is dropped and reading goes on, so junk from one peer cannot slow the
+    // stream of another; the bound counts the junk too.
     for (std::uint32_t read = 0; read < state.tick_limit; ++read)
         if (receive_one() == Receive::Nothing)
             break;
@@ -226,8 +266,12 @@ void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net
         return;
     const ssize_t sent = sendto(state.socket, pkt, size, 0,
         reinterpret_cast<const sockaddr *>(&peer->addr), sizeof peer->addr);
-    if (sent != static_cast<ssize_t>(size))
+    if (sent != static_cast<ssize_t>(size)) {
+        // A short send sets no errno of its own.
+        report_failure(
+            twmp_net_failure::send, sent < 0 ? errno : EMSGSIZE, ntohs(peer->addr.sin_port));
         twmp_net_close();
+    }
 }
 
 void twmp_net_subscribe(const char *address, std::uint32_t port)
@@ -255,6 +299,13 @@ void twmp_net_set_mid_handler(twmp_mid_handler handler, void *context)
     twmp_state &state = twmp_state_get();
     state.mid_handler = handler;
     state.mid_context = context;
+}
+
+void twmp_net_set_failure_handler(twmp_failure_handler handler, void *context)
+{
+    twmp_state &state = twmp_state_get();
+    state.failure_handler = handler;
+    state.failure_context = context;
 }
 
 void twmp_net_route_mids(bool on)

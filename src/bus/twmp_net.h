@@ -1,8 +1,8 @@
 // The bus: datagram codec, the one UDP socket and the process-wide peer table.
 //
 // Plain C++ over BSD sockets with no Qt, so that it can be fuzzed and benchmarked alone.
-// Everything runs on the main thread; nothing blocks and nothing reports errors: a failed send,
-// read or allocation closes the socket and the next tick reopens it.
+// Everything runs on the main thread and nothing blocks. A failed send or read closes the socket
+// and the next tick reopens it; socket failures are also told to the failure handler, if any.
 #pragma once
 
 #include <bit>
@@ -99,7 +99,22 @@ using twmp_mid_handler = void (*)(
 void twmp_net_set_mid_handler(twmp_mid_handler handler, void *context);
 void twmp_net_route_mids(bool on);
 
-// Socket and timing.
+// Socket failures, told as they happen so the application can log them and show a busy port.
+// error_number is the errno of the failed call. port is the peer's port for a send and the bus
+// port asked for at open otherwise (0: the free range from 59000 was exhausted). Called on every
+// failed attempt, so a port held by another program is reported once a second.
+enum class twmp_net_failure {
+    socket,
+    bind,
+    join,
+    send,
+    receive
+};
+using twmp_failure_handler
+    = void (*)(twmp_net_failure what, int error_number, std::uint32_t port, void *context);
+void twmp_net_set_failure_handler(twmp_failure_handler handler, void *context);
+
+// Socket and timing. The tick does nothing until the first open, and again after shutdown.
 void twmp_net_open(const char *bind_address, std::uint32_t port, std::uint32_t node_word);
 void twmp_net_close();
 bool twmp_net_is_open();

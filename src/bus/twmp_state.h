@@ -10,6 +10,7 @@ struct twmp_peer_list {
 
 struct twmp_state {
     int socket = -1;
+    bool opened = false; // the application has opened the bus; only then does the tick reopen
     char bind_address[64] = {};
     std::uint32_t port = 0;
     std::uint32_t node_kind = 0;
@@ -23,6 +24,12 @@ struct twmp_state {
     bool route_mids = false;
     twmp_mid_handler mid_handler = nullptr;
     void *mid_context = nullptr;
+    twmp_failure_handler failure_handler = nullptr;
+    void *failure_context = nullptr;
+    // The one receive buffer. Bytes past the last datagram read are kept zero, so it reads as a
+    // fresh zero-filled packet every time.
+    twmp_net_pkt_s receive_buffer {};
+    std::uint32_t receive_used = 0;
 };
 
 twmp_state &twmp_state_get();

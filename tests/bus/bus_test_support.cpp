@@ -42,10 +42,16 @@ BusTest::BusTest()
     twmp_net_shutdown();
     TestClock::now = 1'000'000;
     twmp_set_clock(&TestClock::read);
+    sched_getaffinity(0, sizeof processors_, &processors_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
 }
 
 BusTest::~BusTest()
 {
+    sched_setaffinity(0, sizeof processors_, &processors_);
     twmp_net_shutdown();
     twmp_set_clock(nullptr);
 }
@@ -64,6 +70,13 @@ sockaddr_in loopbackAddress(std::uint16_t port)
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
+}
+
+void waitForLoopbackDelivery()
+{
+    const PeerSocket marker;
+    marker.sendTo(marker.port(), {0});
+    ASSERT_TRUE(marker.receive(10'000)) << "loopback delivery stalled";
 }
 
 PeerSocket::PeerSocket()
@@ -132,14 +145,15 @@ Datagram &Datagram::word(std::uint32_t mid, std::uint32_t value)
 
 std::vector<std::uint8_t> Datagram::bytes() const
 {
-    std::vector<std::uint8_t> result(TWMP_PKT_HEADER_SIZE, 0);
+    // Sized once: growing the vector by insert makes GCC 12 at -O3 warn about array bounds.
+    std::vector<std::uint8_t> result(TWMP_PKT_HEADER_SIZE + body_.size(), 0);
     const std::uint32_t len
         = len_.value_or(static_cast<std::uint32_t>(TWMP_PKT_HEADER_SIZE + body_.size()));
     const std::uint32_t count = count_.value_or(messages_);
     std::memcpy(result.data(), &type_, 4);
     std::memcpy(result.data() + 16, &len, 4);
     std::memcpy(result.data() + 20, &count, 4);
-    result.insert(result.end(), body_.begin(), body_.end());
+    std::copy(body_.begin(), body_.end(), result.begin() + TWMP_PKT_HEADER_SIZE);
     return result;
 }
 

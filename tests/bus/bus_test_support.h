@@ -4,6 +4,8 @@
 
 #include <netinet/in.h>
 
+#include <sched.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,12 +51,16 @@ private:
 
 // Resets the process-wide bus state around every test and freezes the clock.
 // The reset runs in the constructor, so members of derived fixtures start from a clean bus.
+// The test runs pinned to one processor, which keeps loopback delivery in sending order.
 class BusTest : public ::testing::Test {
 protected:
     BusTest();
     ~BusTest() override;
     // Opens the bus on 127.0.0.1 at a free port from 59000 with this program's node word.
     static std::uint16_t openOnLoopback();
+
+private:
+    cpu_set_t processors_ {};
 };
 
 // A UDP socket on 127.0.0.1 standing for a simulator plugin on the far side of the bus.
@@ -77,6 +83,10 @@ private:
 };
 
 sockaddr_in loopbackAddress(std::uint16_t port);
+
+// Returns once every datagram sent so far by the test has reached its socket: a marker sent last
+// arrives last, as loopback delivers in order from one processor.
+void waitForLoopbackDelivery();
 
 // Builds raw datagram bytes; len and count follow the messages unless overridden.
 class Datagram {

@@ -68,41 +68,76 @@ TEST_F(SocketTest, ReceivedDatagramsAreCheckedBeforeTheyCount)
     full.word(TWMP_MID_ANNOUNCE, kXPlane).pad(1472 - 32);
     ASSERT_EQ(full.bytes().size(), 1472u);
     simulator.sendTo(bus_port, full.bytes());
+    waitForLoopbackDelivery();
     twmp_net_tick();
     ASSERT_EQ(twmp_tgt_count(), 1u) << "a full-size datagram whose len matches is kept";
     EXPECT_EQ(twmp_tgt_first()->type, kXPlane);
     EXPECT_EQ(ntohs(twmp_tgt_first()->addr.sin_port), simulator.port());
 
+    // Longer than the read limit: cut by the read, whatever its len says.
     PeerSocket oversized;
-    Datagram too_long(kXPlane);
-    too_long.word(TWMP_MID_ANNOUNCE, kXPlane).pad(1500 - 32);
-    oversized.sendTo(bus_port, too_long.bytes());
+    for (const std::uint32_t len : {1500u, 1472u}) {
+        Datagram too_long(kXPlane);
+        too_long.word(TWMP_MID_ANNOUNCE, kXPlane).pad(1500 - 32).len(len);
+        oversized.sendTo(bus_port, too_long.bytes());
+    }
+    waitForLoopbackDelivery();
     twmp_net_tick();
-    EXPECT_EQ(twmp_tgt_count(), 1u) << "a datagram cut at the read limit fails the length test";
+    EXPECT_EQ(twmp_tgt_count(), 1u) << "a datagram cut at the read limit is dropped";
 
+    // The short form's node word sits at offset 4: a datagram that ends before it must not see
+    // the bytes of the one read before it.
+    PeerSocket long_short_form;
     PeerSocket short_form;
+    long_short_form.sendTo(bus_port, {1, 0, 0, 0, 0x00, 0x01, 0x04, 0x11});
     short_form.sendTo(bus_port, {1, 0, 0, 0});
+    waitForLoopbackDelivery();
     twmp_net_tick();
-    ASSERT_EQ(twmp_tgt_count(), 2u);
+    ASSERT_EQ(twmp_tgt_count(), 3u);
+    EXPECT_EQ(twmp_tgt_find("127.0.0.1", long_short_form.port())->type, 0x11040100u);
     EXPECT_EQ(twmp_tgt_find("127.0.0.1", short_form.port())->type, 0u);
     EXPECT_EQ(recorder.mids(), std::vector<std::uint32_t> {TWMP_MID_ANNOUNCE});
 }
 
-TEST_F(SocketTest, MalformedDatagramEndsTheTickAndTheRestWaits)
+TEST_F(SocketTest, RejectedDatagramIsDroppedAndReadingGoesOn)
 {
     MidRecorder recorder;
     PeerSocket simulator;
     simulator.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, 1).bytes());
     simulator.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, 2).len(99).bytes());
     simulator.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, 3).bytes());
-    usleep(20'000);
+    waitForLoopbackDelivery();
 
     twmp_net_tick();
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(wordAt(recorder.messages[0].payload, 0), 1u);
-    twmp_net_tick();
     ASSERT_EQ(recorder.messages.size(), 2u);
+    EXPECT_EQ(wordAt(recorder.messages[0].payload, 0), 1u);
     EXPECT_EQ(wordAt(recorder.messages[1].payload, 0), 3u);
+}
+
+TEST_F(SocketTest, StreamKeepsFlowingUnderAJunkFlood)
+{
+    MidRecorder recorder;
+    PeerSocket simulator;
+    PeerSocket junk;
+    const std::vector<std::vector<std::uint8_t>> junk_kinds = {
+        {},
+        {0x00, 0x01},
+        Datagram().word(TWMP_MID_FMC_TYPE, 99).len(1000).bytes(),
+        Datagram().word(TWMP_MID_FMC_TYPE, 99).pad(1600).len(1472).bytes(),
+    };
+    const std::uint32_t pages = 10;
+    for (std::uint32_t page = 0; page < pages; ++page) {
+        // Few enough that the socket's receive buffer holds them all.
+        for (int burst = 0; burst < 8; ++burst)
+            junk.sendTo(bus_port, junk_kinds[burst % junk_kinds.size()]);
+        simulator.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, page).bytes());
+    }
+    waitForLoopbackDelivery();
+
+    twmp_net_tick();
+    ASSERT_EQ(recorder.messages.size(), pages) << "one tick reads past all the junk";
+    for (std::uint32_t page = 0; page < pages; ++page)
+        EXPECT_EQ(wordAt(recorder.messages[page].payload, 0), page);
 }
 
 TEST_F(SocketTest, FloodIsReadInBoundedTicksInOrder)
@@ -113,7 +148,7 @@ TEST_F(SocketTest, FloodIsReadInBoundedTicksInOrder)
     const auto flood = [&] {
         for (std::uint32_t sequence = 0; sequence < sent; ++sequence)
             flooder.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, sequence).bytes());
-        usleep(20'000);
+        waitForLoopbackDelivery();
     };
 
     flood();
@@ -145,7 +180,7 @@ TEST_F(SocketTest, StreamingSendHonoursTheKindFilter)
             .word(TWMP_MID_ANNOUNCE, 0x11040100)
             .message(TWMP_MID_SUBSCRIBE)
             .bytes());
-    usleep(20'000);
+    waitForLoopbackDelivery();
     twmp_net_tick();
     ASSERT_EQ(twmp_stream_count(), 2u);
     drain(xplane);
@@ -184,8 +219,43 @@ std::uint16_t freeLoopbackPort()
 
 class ClosedSocketTest : public BusTest { };
 
+struct Failure {
+    twmp_net_failure what;
+    int error_number;
+    std::uint32_t port;
+};
+
+// Records the failures the bus tells, leaving out joins: whether a machine takes multicast
+// memberships depends on its routes, not on the bus.
+class FailureRecorder {
+public:
+    FailureRecorder() { twmp_net_set_failure_handler(&FailureRecorder::record, this); }
+    ~FailureRecorder() { twmp_net_set_failure_handler(nullptr, nullptr); }
+    std::vector<Failure> failures;
+
+private:
+    static void record(twmp_net_failure what, int error_number, std::uint32_t port, void *context)
+    {
+        if (what != twmp_net_failure::join)
+            static_cast<FailureRecorder *>(context)->failures.push_back({what, error_number, port});
+    }
+};
+
+TEST_F(ClosedSocketTest, TickOpensNothingBeforeOpenOrAfterShutdown)
+{
+    twmp_net_tick();
+    EXPECT_FALSE(twmp_net_is_open());
+
+    openOnLoopback();
+    twmp_net_shutdown();
+    TestClock::now += 1;
+    twmp_net_tick();
+    EXPECT_FALSE(twmp_net_is_open());
+}
+
 TEST_F(ClosedSocketTest, FailedSendClosesTheSocketWhichReopensOnlyInALaterSecond)
 {
+    FailureRecorder recorder;
     const std::uint16_t port = freeLoopbackPort();
     twmp_net_open("127.0.0.1", port, TWMP_NODE_RCDU);
     ASSERT_TRUE(twmp_net_is_open());
@@ -197,6 +267,10 @@ TEST_F(ClosedSocketTest, FailedSendClosesTheSocketWhichReopensOnlyInALaterSecond
     const PacketPtr pkt = singleMessagePacket(TWMP_MID_KEY + 0x41);
     twmp_net_send(pkt.get(), pkt->len, &unreachable);
     ASSERT_FALSE(twmp_net_is_open());
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures[0].what, twmp_net_failure::send);
+    EXPECT_NE(recorder.failures[0].error_number, 0);
+    EXPECT_EQ(recorder.failures[0].port, 0u);
 
     twmp_net_subscribe("127.0.0.1", simulator.port());
     twmp_net_unsubscribe("127.0.0.1", simulator.port());
@@ -211,13 +285,19 @@ TEST_F(ClosedSocketTest, FailedSendClosesTheSocketWhichReopensOnlyInALaterSecond
     ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr *>(&held), sizeof held), 0);
     TestClock::now += 1;
     twmp_net_tick();
+    twmp_net_tick();
     EXPECT_FALSE(twmp_net_is_open());
     EXPECT_FALSE(simulator.receive(100));
+    ASSERT_EQ(recorder.failures.size(), 2u) << "one failed bind per attempt, one attempt a second";
+    EXPECT_EQ(recorder.failures[1].what, twmp_net_failure::bind);
+    EXPECT_EQ(recorder.failures[1].error_number, EADDRINUSE);
+    EXPECT_EQ(recorder.failures[1].port, port);
     close(holder);
 
     TestClock::now += 1;
     twmp_net_tick();
     ASSERT_TRUE(twmp_net_is_open());
+    EXPECT_EQ(recorder.failures.size(), 2u);
     EXPECT_EQ(twmp_net_local_port(), port);
     EXPECT_TRUE(simulator.receive()) << "the keep-alive goes out again";
     EXPECT_EQ(twmp_tgt_count(), 1u) << "peers survive a reopen";
