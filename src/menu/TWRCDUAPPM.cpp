@@ -140,8 +140,8 @@ char typedCharacter(uint8_t key)
 constexpr uint8_t keyDelete = 0x7B;
 constexpr uint8_t keyClear = 0x7D;
 
-void wireKey(TWRCDUButton *key, QObject *delegate, const char *selector,
-    const QVariant &resource = {})
+void wireKey(
+    TWRCDUButton *key, QObject *delegate, const char *selector, const QVariant &resource = {})
 {
     if (!key)
         return;
@@ -212,9 +212,9 @@ void TWRCDUAPPM::initialiseFMC()
 
 void TWRCDUAPPM::finishInit()
 {
-    if (m_fmcState != Initialising)
-        return;
-    setFmcState(twmp_tgt_count() > 0 ? TargetList : Waiting);
+    // A page chosen during the lamp test stays, but the lamps go out all the same.
+    if (m_fmcState == Initialising)
+        setFmcState(twmp_tgt_count() > 0 ? TargetList : Waiting);
     for (TWRCDUSMSGView *light : {msgLeftUp(), msgLeftDown(), msgRightUp(), msgRightDown()})
         light->hide();
     setExecLight(false);
@@ -581,8 +581,8 @@ void TWRCDUAPPM::createLegalViews()
         qCWarning(rcduMenu) << "no legal text:" << file.errorString();
 
     const QRectF screenFrame = screen()->frame();
-    const QRectF area(0.0, legalScratchpadBand, screenFrame.width(),
-        screenFrame.height() - legalScratchpadBand);
+    const QRectF area(
+        0.0, legalScratchpadBand, screenFrame.width(), screenFrame.height() - legalScratchpadBand);
     m_legalScrollView = new UIScrollView(area);
     m_legalScrollView->setFrameShape(QFrame::NoFrame);
     m_legalScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -659,8 +659,8 @@ void TWRCDUAPPM::typeCharacter(char character)
     removeBusProblemLine();
     if (m_cursorPosition < 0 || m_cursorPosition >= screen()->numberOfCols())
         return;
-    screen()->setCharacter(character, static_cast<uint8_t>(scratchpadRow()),
-        static_cast<uint8_t>(m_cursorPosition));
+    screen()->setCharacter(
+        character, static_cast<uint8_t>(scratchpadRow()), static_cast<uint8_t>(m_cursorPosition));
     ++m_cursorPosition;
 }
 
@@ -672,8 +672,8 @@ void TWRCDUAPPM::deleteCharacter()
     if (m_cursorPosition > 0)
         --m_cursorPosition;
     if (m_cursorPosition < screen()->numberOfCols())
-        screen()->setCharacter(' ', static_cast<uint8_t>(scratchpadRow()),
-            static_cast<uint8_t>(m_cursorPosition));
+        screen()->setCharacter(
+            ' ', static_cast<uint8_t>(scratchpadRow()), static_cast<uint8_t>(m_cursorPosition));
     showBusProblemIfEmpty();
 }
 
