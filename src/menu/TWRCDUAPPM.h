@@ -91,7 +91,7 @@ public:
 
     // A problem with the bus (the port is taken, say) shown in the scratchpad while it is
     // empty; the empty text means none.
-    void setBusProblem(const QString &text);
+    Q_INVOKABLE void setBusProblem(const QString &text);
     QString busProblem() const { return m_busProblem; }
 
     // Page actions, called by the keys with their resource, which they do not need.
