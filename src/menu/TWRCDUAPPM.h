@@ -125,6 +125,8 @@ private:
 
     void addMenuKeys();
     void loadSettings();
+    // The four message lights and the EXEC light of the lamp test.
+    void setLamps(bool on);
     // Clears the screen and the side keys, empties the scratchpad and draws the page.
     void redraw(Page page);
     void showInitialising();
