@@ -4,11 +4,13 @@
 
 #include "TWAPP.h"
 #include "TWAPPColour.h"
+#include "TWDelegateOperation.h"
 #include "TWRCDUButton.h"
 #include "TWRCDUSMSGView.h"
 #include "TWRCDUScreen.h"
 #include "UIScrollView.h"
 #include "UITextView.h"
+#include "render_support.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -79,8 +81,7 @@ TEST_F(MenuPages, IdentPageShowsNameVersionAndNotice)
     EXPECT_EQ(row(0).trimmed(), "IDENT");
     EXPECT_EQ(cell(0, 10).fsize, 25);
     EXPECT_EQ(cell(0, 10).colour, packed(TWAPPColour::lightBlueColour()));
-    const QString nameAndVersion
-        = TWAPP::applicationName() + ' ' + TWAPP::applicationVersionName();
+    const QString nameAndVersion = TWAPP::applicationName() + ' ' + TWAPP::applicationVersionName();
     EXPECT_TRUE(row(8).endsWith(nameAndVersion)) << row(8).toStdString();
     for (int notice = 9; notice <= 11; ++notice) {
         EXPECT_FALSE(row(notice).trimmed().isEmpty()) << notice;
@@ -165,8 +166,7 @@ TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
     EXPECT_EQ(scroll->superview(), panel->screen());
     EXPECT_TRUE(scroll->isVisibleTo(panel.get()));
     const QRectF screenFrame = panel->screen()->frame();
-    EXPECT_EQ(scroll->frame(),
-        QRectF(0.0, 22.5, screenFrame.width(), screenFrame.height() - 22.5));
+    EXPECT_EQ(scroll->frame(), QRectF(0.0, 22.5, screenFrame.width(), screenFrame.height() - 22.5));
     // Qt's geometry runs downwards: the band left free is the screen's bottom.
     EXPECT_EQ(scroll->geometry().top(), 0);
     EXPECT_GE(screenFrame.height() - scroll->geometry().bottom() - 1, 22);
@@ -179,6 +179,19 @@ TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
     // The text is taller than the screen: the scroller takes over.
     EXPECT_GT(text->height(), scroll->viewport()->height());
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    // White text on black.
+    const QImage image = renderWidget(*scroll).convertToFormat(QImage::Format_ARGB32);
+    int black = 0;
+    int bright = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            black += pixel == Qt::black;
+            bright += pixel.alpha() == 255 && pixel.lightness() > 200;
+        }
+    }
+    EXPECT_GT(black, image.width() * image.height() / 2);
+    EXPECT_GT(bright, 100);
     // A new page cleared the scratchpad.
     EXPECT_TRUE(scratchpad().trimmed().isEmpty());
 
@@ -187,6 +200,20 @@ TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
     press("LEGAL");
     EXPECT_EQ(panel->legalScrollView(), scroll) << "made once";
     EXPECT_TRUE(scroll->isVisibleTo(panel.get()));
+}
+
+TEST_F(MenuPages, ControllerReachesTheTickAndTheBusProblemByName)
+{
+    // The controller knows panels only as base panels and calls these by name.
+    started();
+    press("SIMS");
+    addTarget(49001);
+    EXPECT_TRUE(
+        TWDelegateOperation("showTime").call(panel.get(), QVariant::fromValue(&controller)));
+    EXPECT_EQ(row(2).trimmed(), "< X-Plane 127.0.0.1");
+    EXPECT_TRUE(TWDelegateOperation("setBusProblem")
+                    .call(panel.get(), QStringLiteral("UDP PORT 2425 IN USE")));
+    EXPECT_EQ(panel->busProblem(), "UDP PORT 2425 IN USE");
 }
 
 } // namespace
