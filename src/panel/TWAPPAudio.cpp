@@ -1,7 +1,10 @@
 #include "TWAPPAudio.h"
 
+#include "TWRCDULogging.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -12,9 +15,16 @@ constexpr float clickVolume = 0.2f;
 std::unique_ptr<QSoundEffect> loadSound(const QString &name)
 {
     const QString path = QStringLiteral(":/sounds/%1.wav").arg(name);
-    if (!QFile::exists(path))
+    if (!QFile::exists(path)) {
+        qCWarning(lcPanel) << "no sound" << path << "- it stays silent";
         return nullptr;
+    }
     auto player = std::make_unique<QSoundEffect>();
+    QObject::connect(
+        player.get(), &QSoundEffect::statusChanged, player.get(), [raw = player.get(), path] {
+            if (raw->status() == QSoundEffect::Error)
+                qCWarning(lcPanel) << "cannot load the sound" << path << "- it stays silent";
+        });
     player->setSource(QUrl(QStringLiteral("qrc") + path));
     return player;
 }
@@ -23,8 +33,11 @@ std::unique_ptr<QSoundEffect> loadSound(const QString &name)
 
 TWAPPAudio *TWAPPAudio::audioController()
 {
-    // Made once, also when first asked from two threads at a time; it goes with the application.
-    static TWAPPAudio *const controller = new TWAPPAudio(QCoreApplication::instance());
+    // Tracked rather than owned: the application deletes it with its other children, and a
+    // pointer kept past that would dangle.
+    static QPointer<TWAPPAudio> controller;
+    if (!controller)
+        controller = new TWAPPAudio(QCoreApplication::instance());
     return controller;
 }
 
@@ -46,11 +59,14 @@ void TWAPPAudio::playKeyClick()
 
 void TWAPPAudio::playChime()
 {
-    play(m_chimePlayer.get());
+    if (play(m_chimePlayer.get()))
+        emit chimePlayed();
 }
 
-void TWAPPAudio::play(QSoundEffect *player) const
+bool TWAPPAudio::play(QSoundEffect *player) const
 {
-    if (m_audioEnabled && player)
-        player->play();
+    if (!m_audioEnabled || !player)
+        return false;
+    player->play();
+    return true;
 }

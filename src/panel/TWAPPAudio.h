@@ -12,6 +12,8 @@ class TWAPPAudio : public QObject {
     Q_OBJECT
 
 public:
+    // The one object, made on first use on the main thread. The application owns it and
+    // deletes it when it goes; a call after that makes a new one.
     static TWAPPAudio *audioController();
     ~TWAPPAudio() override;
 
@@ -25,9 +27,13 @@ public:
     QSoundEffect *clickPlayer() const { return m_clickPlayer.get(); }
     QSoundEffect *chimePlayer() const { return m_chimePlayer.get(); }
 
+signals:
+    // The chime was handed to its player.
+    void chimePlayed();
+
 private:
     explicit TWAPPAudio(QObject *parent);
-    void play(QSoundEffect *player) const;
+    bool play(QSoundEffect *player) const;
 
     std::unique_ptr<QSoundEffect> m_clickPlayer;
     std::unique_ptr<QSoundEffect> m_chimePlayer;

@@ -1,66 +1,81 @@
 #include "TWAPPColour.h"
 
+namespace {
+
+// A colour from its named components. QColor keeps 16 bits per component and fromRgbF rounds
+// to them, which can carry a component past the byte the screen truncates it to (0.1333333 x
+// 255 is 33.99, but rounded to 16 bits it reads back as exactly 34). Truncating to 16 bits
+// instead keeps each component at or below its value, so it packs into a cell as its own
+// truncated byte, and still draws as the nearest 8-bit shade.
+QColor fromComponents(double red, double green, double blue, double alpha)
+{
+    const auto wordOf = [](double component) { return static_cast<quint16>(component * 65535.0); };
+    return QColor::fromRgba64(wordOf(red), wordOf(green), wordOf(blue), wordOf(alpha));
+}
+
+} // namespace
+
 namespace TWAPPColour {
 
 QColor backgroundColour()
 {
-    return QColor::fromRgbF(0.1333333f, 0.1372549f, 0.1254902f, 1.0f);
+    return fromComponents(0.1333333, 0.1372549, 0.1254902, 1.0);
 }
 QColor whiteColour()
 {
-    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 1.0f);
+    return fromComponents(1.0, 1.0, 1.0, 1.0);
 }
 QColor borderWhiteColour()
 {
-    return QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.9f);
+    return fromComponents(0.9, 0.9, 0.9, 0.9);
 }
 QColor lightBlueColour()
 {
-    return QColor::fromRgbF(0.8f, 0.9f, 1.0f, 1.0f);
+    return fromComponents(0.8, 0.9, 1.0, 1.0);
 }
 QColor cyanColour()
 {
-    return QColor::fromRgbF(0.53f, 0.89f, 0.89f, 1.0f);
+    return fromComponents(0.53, 0.89, 0.89, 1.0);
 }
 QColor orangeColour()
 {
-    return QColor::fromRgbF(1.0f, 0.83984f, 0.37109f, 1.0f);
+    return fromComponents(1.0, 0.83984, 0.37109, 1.0);
 }
 QColor yellowColour()
 {
-    return QColor::fromRgbF(0.9f, 0.9f, 0.5f, 1.0f);
+    return fromComponents(0.9, 0.9, 0.5, 1.0);
 }
 QColor lightBrown()
 {
-    return QColor::fromRgbF(0.5f, 0.4f, 0.2f, 1.0f);
+    return fromComponents(0.5, 0.4, 0.2, 1.0);
 }
 QColor amberColour()
 {
-    return QColor::fromRgbF(1.0f, 0.7490196f, 0.0f, 1.0f);
+    return fromComponents(1.0, 0.7490196, 0.0, 1.0);
 }
 QColor skyBlue()
 {
-    return QColor::fromRgbF(0.1961f, 0.3843f, 0.5137f, 1.0f);
+    return fromComponents(0.1961, 0.3843, 0.5137, 1.0);
 }
 QColor darkGreen()
 {
-    return QColor::fromRgbF(0.33f, 0.69f, 0.55f, 1.0f);
+    return fromComponents(0.33, 0.69, 0.55, 1.0);
 }
 QColor buttonOnColour()
 {
-    return QColor::fromRgbF(0.3f, 0.4f, 0.6f, 1.0f);
+    return fromComponents(0.3, 0.4, 0.6, 1.0);
 }
 QColor buttonArmColour()
 {
-    return QColor::fromRgbF(0.7f, 0.6f, 0.0f, 1.0f);
+    return fromComponents(0.7, 0.6, 0.0, 1.0);
 }
 QColor buttonOffColour()
 {
-    return QColor::fromRgbF(0.35f, 0.35f, 0.35f, 1.0f);
+    return fromComponents(0.35, 0.35, 0.35, 1.0);
 }
 QColor buttonDisabledColour()
 {
-    return QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.8f);
+    return fromComponents(0.2, 0.2, 0.2, 0.8);
 }
 
 } // namespace TWAPPColour

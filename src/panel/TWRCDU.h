@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+struct sockaddr_in;
 class TWRCDUButton;
 class TWRCDUScreen;
 class TWRCDUSMSGView;
@@ -107,6 +108,19 @@ public:
     // The frame of a top-left placement (x, top, width, height) in this panel's coordinates.
     QRectF frameFromTop(const QRectF &placement) const;
 
+    // Acts on one bus message: only the FMC messages of the active target change the screen, the
+    // lights or the FMC type; everything else is dropped. The payload holds exactly
+    // twmp_mid_payload_size(mid) bytes and is read only during the call, never past its end.
+    //
+    // The delegate is asked, each time only when it answers:
+    //   Q_INVOKABLE bool isActiveTarget(const sockaddr_in *address) const;  for every message
+    //   Q_INVOKABLE void skyPluginVersionCheck(uint32_t version);           a known sender's
+    //                                                                        version bits
+    //   Q_INVOKABLE void fmcTypeHasChanged();                               after fmcType changed
+    void processMID(uint32_t mid, const uint8_t *payload, const sockaddr_in *from);
+    // The delegate's answer; no when there is no delegate or it does not answer.
+    bool isActiveTarget(const sockaddr_in *from) const;
+
     // Passes a key's MID on to the delegate, when it answers fmcButtonPressed.
     Q_INVOKABLE virtual void fmcButtonPressed(const QVariant &mid);
     // Asks the delegate, when it answers resetFMC, to reset with this panel.
@@ -124,6 +138,11 @@ private:
     void addResetKey(const QPixmap &image);
     void addKeypad();
     TWRCDUSMSGView *addAnnunciator(const QPointF &topLeft, const char *text);
+
+    void reportPluginVersion(const sockaddr_in *from) const;
+    void changeFmcType(uint32_t type);
+    void setCell(const uint8_t *payload);
+    void setLights(uint32_t lights);
 
     TWRCDUScreen *m_screen = nullptr;
     UIImageView *m_backgroundView = nullptr;

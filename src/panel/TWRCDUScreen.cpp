@@ -11,12 +11,13 @@ namespace {
 
 uint32_t packedColour(const QColor &colour)
 {
-    // Components are scaled to 0-255 and truncated; an extended colour is kept inside.
-    const auto byteOf = [](float component) {
-        return static_cast<uint32_t>(std::clamp(component, 0.0f, 1.0f) * 255.0f);
-    };
-    return byteOf(colour.redF()) << 24 | byteOf(colour.greenF()) << 16 | byteOf(colour.blueF()) << 8
-        | byteOf(colour.alphaF());
+    // Components are scaled to 0-255 and truncated, in whole numbers from the 16 bits QColor
+    // holds (an extended colour is brought inside first), so a colour made from bytes packs
+    // back to the same bytes, which float arithmetic does not promise.
+    const QRgba64 rgba = colour.rgba64();
+    const auto byteOf = [](quint16 component) { return uint32_t(component) * 255 / 65535; };
+    return byteOf(rgba.red()) << 24 | byteOf(rgba.green()) << 16 | byteOf(rgba.blue()) << 8
+        | byteOf(rgba.alpha());
 }
 
 // Only colours held as red, green, blue and alpha (four components) colour a line; Qt keeps a

@@ -3,36 +3,50 @@
 #include <QMetaObject>
 #include <QObject>
 
-namespace {
+bool TWDelegateOperation::fits(const QMetaMethod &method) const
+{
+    const bool callable
+        = method.methodType() == QMetaMethod::Method || method.methodType() == QMetaMethod::Slot;
+    if (!callable || method.name() != m_name)
+        return false;
+    if (!m_signature)
+        return method.parameterCount() == 1;
+    if (method.returnMetaType() != m_signature->result
+        || method.parameterCount() != m_signature->parameters.size())
+        return false;
+    for (int index = 0; index < method.parameterCount(); ++index) {
+        if (method.parameterMetaType(index) != m_signature->parameters.at(index))
+            return false;
+    }
+    return true;
+}
 
-QMetaMethod findMethod(const QMetaObject *type, const QByteArray &name)
+QMetaMethod TWDelegateOperation::findMethod(const QMetaObject *type) const
 {
     // The last match is the most derived class's.
     for (int index = type->methodCount() - 1; index >= 0; --index) {
         const QMetaMethod method = type->method(index);
-        const bool callable = method.methodType() == QMetaMethod::Method
-            || method.methodType() == QMetaMethod::Slot;
-        if (callable && method.parameterCount() == 1 && method.name() == name)
+        if (fits(method))
             return method;
     }
     return {};
 }
 
-} // namespace
-
 QMetaMethod TWDelegateOperation::methodOf(const QObject *delegate) const
 {
+    if (!delegate || m_name.isEmpty())
+        return {};
     const QMetaObject *type = delegate->metaObject();
     if (type != m_class) {
         m_class = type;
-        m_method = findMethod(type, m_name);
+        m_method = findMethod(type);
     }
     return m_method;
 }
 
 bool TWDelegateOperation::isAnsweredBy(const QObject *delegate) const
 {
-    return delegate && !m_name.isEmpty() && methodOf(delegate).isValid();
+    return methodOf(delegate).isValid();
 }
 
 bool TWDelegateOperation::call(QObject *delegate, const QVariant &argument) const
@@ -48,9 +62,9 @@ bool TWDelegateOperation::callLater(QObject *delegate, const QVariant &argument)
 bool TWDelegateOperation::invoke(
     QObject *delegate, const QVariant &argument, Qt::ConnectionType type) const
 {
-    if (!isAnsweredBy(delegate))
-        return false;
     const QMetaMethod method = methodOf(delegate);
+    if (!method.isValid() || method.parameterCount() != 1)
+        return false;
     const QMetaType parameter = method.parameterMetaType(0);
     if (parameter == QMetaType::fromType<QVariant>())
         return method.invoke(delegate, type, QGenericArgument("QVariant", &argument));

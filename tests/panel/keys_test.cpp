@@ -2,9 +2,9 @@
 #include "TWRCDUButton.h"
 #include "TWRCDUSquareLabel.h"
 #include "UILabel.h"
+#include "sound_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGraphicsOpacityEffect>
 #include <QSoundEffect>
@@ -53,26 +53,10 @@ bool clicked()
     return TWAPPAudio::audioController()->clickPlayer()->isPlaying();
 }
 
-// Presses click, so the sounds are loaded first: a load still running when the program ends
-// is left behind by Qt's sample loader.
+// Presses click, so the sounds are loaded first.
 class KeyPressTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const TWAPPAudio *audio = TWAPPAudio::audioController();
-        QElapsedTimer waited;
-        waited.start();
-        while (isLoading(audio->clickPlayer()) || isLoading(audio->chimePlayer())) {
-            ASSERT_LT(waited.elapsed(), 5000);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-    }
-
-private:
-    static bool isLoading(const QSoundEffect *player)
-    {
-        return player->status() == QSoundEffect::Null || player->status() == QSoundEffect::Loading;
-    }
+    void SetUp() override { waitForSoundsToLoad(); }
 };
 
 } // namespace
@@ -238,6 +222,19 @@ TEST_F(KeyPressTest, AudioIsSilentWhenDisabled)
     audio->playChime();
     EXPECT_TRUE(audio->chimePlayer()->isPlaying());
     stopSounds();
+}
+
+TEST(AudioController, ANewOneIsMadeAfterTheOldOneWasDeleted)
+{
+    // The application deletes the audio object with its children when it goes; a call after
+    // that must not hand out the deleted one.
+    delete TWAPPAudio::audioController();
+    TWAPPAudio *audio = TWAPPAudio::audioController();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->parent(), QCoreApplication::instance());
+    EXPECT_TRUE(audio->audioEnabled());
+    EXPECT_NE(audio->chimePlayer(), nullptr);
+    waitForSoundsToLoad();
 }
 
 #include "keys_test.moc"

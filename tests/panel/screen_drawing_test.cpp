@@ -1,3 +1,4 @@
+#include "TWAPPColour.h"
 #include "TWFonts.h"
 #include "TWRCDUCellColour.h"
 #include "TWRCDUSMSGView.h"
@@ -129,7 +130,8 @@ TEST(SMSGView, WritesItsMessageDownwards)
         inBand = ink;
     }
     EXPECT_EQ(bands, 4);
-    EXPECT_EQ(strongestInk(image, image.rect()).rgb(), QColor::fromRgbF(0.9f, 0.9f, 0.5f).rgb());
+    // The palette's yellow: red and green 0.9 (229.5 of 255, drawn as 229), blue 0.5.
+    EXPECT_EQ(strongestInk(image, image.rect()).rgb(), TWAPPColour::yellowColour().rgb());
 }
 
 TEST(SMSGView, KeepsOnlyMessagesThatFit)

@@ -1,3 +1,4 @@
+#include "TWAPPColour.h"
 #include "TWRCDUScreen.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,37 @@ TEST_F(ScreenTest, LineColourTakesOnlyRgbColours)
         screen.setFontColour(0x33333333, 4, 0);
         screen.setLineColour(4, c.colour);
         EXPECT_EQ(screen.screen().matrix[4][0].colour, c.expected) << c.colour.name().toStdString();
+    }
+}
+
+TEST_F(ScreenTest, PaletteColoursPackAsTheirComponentsTruncateToBytes)
+{
+    // Each component x 255, truncated: 0.1333333 gives 33 (0x21), not the 34 that rounding
+    // through QColor's 16 bits would make of it.
+    const struct {
+        const char *name;
+        QColor colour;
+        uint32_t packed;
+    } palette[] = {
+        {"background", TWAPPColour::backgroundColour(), 0x212220FF},
+        {"white", TWAPPColour::whiteColour(), 0xFFFFFFFF},
+        {"border white", TWAPPColour::borderWhiteColour(), 0xE5E5E5E5},
+        {"light blue", TWAPPColour::lightBlueColour(), 0xCCE5FFFF},
+        {"cyan", TWAPPColour::cyanColour(), 0x87E2E2FF},
+        {"orange", TWAPPColour::orangeColour(), 0xFFD65EFF},
+        {"yellow", TWAPPColour::yellowColour(), 0xE5E57FFF},
+        {"light brown", TWAPPColour::lightBrown(), 0x7F6633FF},
+        {"amber", TWAPPColour::amberColour(), 0xFFBE00FF},
+        {"sky blue", TWAPPColour::skyBlue(), 0x326182FF},
+        {"dark green", TWAPPColour::darkGreen(), 0x54AF8CFF},
+        {"button on", TWAPPColour::buttonOnColour(), 0x4C6699FF},
+        {"button arm", TWAPPColour::buttonArmColour(), 0xB29900FF},
+        {"button off", TWAPPColour::buttonOffColour(), 0x595959FF},
+        {"button disabled", TWAPPColour::buttonDisabledColour(), 0x333333CC},
+    };
+    for (const auto &entry : palette) {
+        screen.setLineColour(2, entry.colour);
+        EXPECT_EQ(screen.screen().matrix[2][23].colour, entry.packed) << entry.name;
     }
 }
 

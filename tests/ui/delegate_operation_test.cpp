@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -24,7 +25,50 @@ public:
     Q_INVOKABLE void noArgument() { }
 };
 
+// Operations of fixed signatures, as the panel asks them.
+class AnsweringDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE bool isActive(const QPoint *where) const { return where->x() == 1; }
+    Q_INVOKABLE void changed() { ++changes; }
+    Q_INVOKABLE void versionCheck(quint32 version) { versions.append(version); }
+    Q_INVOKABLE int isLoose(const QPoint *) const { return 1; }
+    int changes = 0;
+    QList<quint32> versions;
+};
+
 } // namespace
+
+TEST(TypedDelegateOperation, CallsOnlyAMethodOfExactlyItsSignature)
+{
+    AnsweringDelegate delegate;
+    const TWTypedDelegateOperation<bool(const QPoint *)> isActive("isActive");
+    const QPoint one(1, 0);
+    const QPoint two(2, 0);
+    EXPECT_EQ(isActive.call(&delegate, &one), std::optional<bool>(true));
+    EXPECT_EQ(isActive.call(&delegate, &two), std::optional<bool>(false));
+
+    EXPECT_TRUE(TWTypedDelegateOperation<void()>("changed").call(&delegate));
+    EXPECT_TRUE(TWTypedDelegateOperation<void(quint32)>("versionCheck").call(&delegate, 0x040100));
+    EXPECT_EQ(delegate.changes, 1);
+    EXPECT_EQ(delegate.versions, QList<quint32>({0x040100}));
+
+    // Another result, other parameters, another name, no delegate: not answered, not called.
+    EXPECT_EQ(TWTypedDelegateOperation<bool(const QPoint *)>("isLoose").call(&delegate, &one),
+        std::nullopt);
+    EXPECT_FALSE(TWTypedDelegateOperation<void(int)>("changed").call(&delegate, 1));
+    EXPECT_FALSE(TWTypedDelegateOperation<void()>("versionCheck").call(&delegate));
+    EXPECT_EQ(TWTypedDelegateOperation<bool(const QPoint *)>("missing").call(&delegate, &one),
+        std::nullopt);
+    EXPECT_EQ(isActive.call(nullptr, &one), std::nullopt);
+    EXPECT_EQ(delegate.changes, 1);
+
+    // The method kept for one class is not used for another.
+    VariantDelegate other;
+    EXPECT_FALSE(isActive.isAnsweredBy(&other));
+    EXPECT_EQ(isActive.call(&delegate, &one), std::optional<bool>(true));
+}
 
 TEST(DelegateOperation, AnswersOnlyAnInvokableWithOneParameter)
 {

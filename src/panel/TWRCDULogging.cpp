@@ -1,0 +1,3 @@
+#include "TWRCDULogging.h"
+
+Q_LOGGING_CATEGORY(lcPanel, "rcdu.panel", QtWarningMsg)
