@@ -114,7 +114,8 @@ public:
     int refused = 0;
 
 private:
-    static void deliver(std::uint32_t mid, const std::uint8_t *payload, const sockaddr_in *, void *self)
+    static void deliver(
+        std::uint32_t mid, const std::uint8_t *payload, const sockaddr_in *, void *self)
     {
         auto *decoder = static_cast<StreamDecoder *>(self);
         decoder->mids.push_back(mid);
@@ -194,7 +195,8 @@ public:
     }
 
     // Decodes the stream until the screen satisfies the test, or the wait ends.
-    bool streamUntil(StreamDecoder &decoder, const std::function<bool(const StreamedScreen &)> &done)
+    bool streamUntil(
+        StreamDecoder &decoder, const std::function<bool(const StreamedScreen &)> &done)
     {
         const QDeadlineTimer deadline(kWaitMs);
         while (!deadline.hasExpired()) {
@@ -302,15 +304,15 @@ TEST(FmcSim, KeysArePrintedAndWorkTheDemo)
     ASSERT_FALSE(app.receive().isEmpty());
     StreamDecoder decoder;
     app.sendMid(TWMP_MID_SUBSCRIBE);
-    const auto showing = [&](const char *what, int row, const QByteArray &text,
-                             std::uint32_t lights) {
-        EXPECT_TRUE(app.streamUntil(decoder,
-            [&](const StreamedScreen &screen) {
-                return screen.row(row, 25).contains(text) && screen.lights == lights;
-            }))
-            << what << ": row " << row << " is " << decoder.screen.row(row, 25).constData()
-            << ", lights " << decoder.screen.lights;
-    };
+    const auto showing
+        = [&](const char *what, int row, const QByteArray &text, std::uint32_t lights) {
+              EXPECT_TRUE(app.streamUntil(decoder,
+                  [&](const StreamedScreen &screen) {
+                      return screen.row(row, 25).contains(text) && screen.lights == lights;
+                  }))
+                  << what << ": row " << row << " is " << decoder.screen.row(row, 25).constData()
+                  << ", lights " << decoder.screen.lights;
+          };
     const auto press = [&](std::uint32_t mid) {
         app.sendMid(mid);
         EXPECT_EQ(sim.waitForLine("key"), "key 0x" + QByteArray::number(mid, 16).toUpper());
@@ -351,8 +353,8 @@ TEST(FmcSim, HtmlAircraftServesItsPageAndStreamsNoScreen)
     QNetworkAccessManager network;
     const auto fetch = [&](const QString &path) {
         QNetworkRequest request(QUrl("http://127.0.0.1:" + QString::number(httpPort) + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-            "application/x-www-form-urlencoded; charset=utf-8");
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded; charset=utf-8");
         QNetworkReply *reply = network.post(request, QByteArray());
         QSignalSpy finished(reply, &QNetworkReply::finished);
         EXPECT_TRUE(finished.wait(kWaitMs));
