@@ -68,7 +68,7 @@ void process_stream(benchmark::State &state, const std::vector<std::uint8_t> &da
     twmp_net_pkt_s *pkt = twmp_pkt_new();
     delivered = 0;
     for (auto _ : state) {
-        // A fresh copy per datagram, as the receive path makes one.
+        // The datagram read into the buffer anew each time, as the receive path does.
         std::memcpy(pkt, datagram.data(), datagram.size());
         if (twmp_pkt_check(pkt, static_cast<std::int64_t>(datagram.size())))
             twmp_pkt_process(pkt, &from);

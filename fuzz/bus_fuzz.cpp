@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     twmp_net_pkt_s *pkt = twmp_pkt_new();
     if (!pkt)
         return 0;
-    // The read stops at the packet limit, as recvfrom does.
-    const std::size_t received = size < TWMP_PKT_MAX_SIZE ? size : TWMP_PKT_MAX_SIZE;
-    std::memcpy(pkt, data, received);
+    // The read stops at the packet limit; a longer datagram counts as one byte over it, as the
+    // receive path reports a cut read.
+    std::memcpy(pkt, data, size < TWMP_PKT_MAX_SIZE ? size : TWMP_PKT_MAX_SIZE);
+    const std::size_t received = size <= TWMP_PKT_MAX_SIZE ? size : TWMP_PKT_MAX_SIZE + 1;
     if (twmp_pkt_check(pkt, static_cast<std::int64_t>(received))) {
         const sockaddr_in from = sender(size > 0 ? data[size - 1] : 0);
         twmp_pkt_process(pkt, &from);

@@ -227,6 +227,11 @@ std::uint16_t twmp_net_local_port()
     return ntohs(local.sin_port);
 }
 
+int twmp_net_descriptor()
+{
+    return twmp_state_get().socket;
+}
+
 void twmp_net_join()
 {
     const twmp_state &state = twmp_state_get();

@@ -119,6 +119,9 @@ void twmp_net_open(const char *bind_address, std::uint32_t port, std::uint32_t n
 void twmp_net_close();
 bool twmp_net_is_open();
 std::uint16_t twmp_net_local_port(); // 0 while closed
+// The socket's descriptor, -1 while closed: to wait on it (poll) or watch it from an event loop.
+// Read it again after every tick, since a failure closes the socket and the tick reopens it.
+int twmp_net_descriptor();
 void twmp_net_join();
 void twmp_net_tick();
 // Lowers the per-tick datagram bound (0 restores TWMP_TICK_DATAGRAM_LIMIT); for flood tests.

@@ -91,7 +91,8 @@ void BusPeer::handle(const QByteArray &datagram, const QHostAddress &address, qu
                 [&](const Peer &peer) { return peer.address == address && peer.port == port; });
             say("unsubscribed " + peerName(address, port));
         } else if (isKeyMid(message.mid)) {
-            say(QByteArray("key 0x") + QByteArray::number(message.mid, 16).toUpper().rightJustified(8, '0'));
+            say(QByteArray("key 0x")
+                + QByteArray::number(message.mid, 16).toUpper().rightJustified(8, '0'));
             fmc_.pressKey(static_cast<std::uint8_t>(message.mid & 0xFF));
             keyPressed = true;
         }
@@ -148,11 +149,12 @@ std::vector<QByteArray> BusPeer::frame() const
         for (int row = 0; row < screen.rows(); ++row)
             for (int col = 0; col < screen.cols(); ++col) {
                 const Cell &cell = screen.at(row, col);
-                const std::uint8_t payload[8] = {static_cast<std::uint8_t>(row),
-                    static_cast<std::uint8_t>(col), cell.size, static_cast<std::uint8_t>(cell.chr),
-                    static_cast<std::uint8_t>(cell.colour), static_cast<std::uint8_t>(cell.colour >> 8),
-                    static_cast<std::uint8_t>(cell.colour >> 16),
-                    static_cast<std::uint8_t>(cell.colour >> 24)};
+                const std::uint8_t payload[8]
+                    = {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col), cell.size,
+                        static_cast<std::uint8_t>(cell.chr), static_cast<std::uint8_t>(cell.colour),
+                        static_cast<std::uint8_t>(cell.colour >> 8),
+                        static_cast<std::uint8_t>(cell.colour >> 16),
+                        static_cast<std::uint8_t>(cell.colour >> 24)};
                 writer.add(kMidCell, payload);
             }
     }

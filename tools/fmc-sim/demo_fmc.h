@@ -68,7 +68,8 @@ public:
     void pressKey(std::uint8_t code);
     const Screen &screen() const { return screen_; }
     std::uint32_t lights() const;
-    static QByteArray messageText(int light); // 0 to 3: upper left, lower left, upper right, lower right
+    static QByteArray messageText(
+        int light); // 0 to 3: upper left, lower left, upper right, lower right
 
 private:
     enum class Page {

@@ -26,7 +26,8 @@ QByteArray cssColour(std::uint32_t colour)
     if (colour == kWhite)
         return QByteArray("rgb(") + QByteArray::number(red) + ',' + QByteArray::number(green) + ','
             + QByteArray::number(blue) + ')';
-    return QByteArray("#") + QByteArray::number((colour >> 8) & 0xFFFFFF, 16).rightJustified(6, '0');
+    return QByteArray("#")
+        + QByteArray::number((colour >> 8) & 0xFFFFFF, 16).rightJustified(6, '0');
 }
 
 // The character as page text. "<" and ">" stay bare, as the aircraft writes them.
@@ -63,8 +64,8 @@ QByteArray htmlPage(const Screen &screen)
             const Cell &cell = screen.at(row, col);
             if (cell.chr == ' ')
                 continue;
-            page += QByteArray("<div id=\"R") + QByteArray::number(row).rightJustified(2, '0')
-                + 'C' + QByteArray::number(col).rightJustified(2, '0') + "\" style=\"color:"
+            page += QByteArray("<div id=\"R") + QByteArray::number(row).rightJustified(2, '0') + 'C'
+                + QByteArray::number(col).rightJustified(2, '0') + "\" style=\"color:"
                 + cssColour(cell.colour) + ";font-size:" + QByteArray::number(cell.size - 3)
                 + "px;\">" + pageText(cell.chr) + "</div>\n";
         }

@@ -32,7 +32,7 @@ void quitOnSignals(QCoreApplication &application)
 {
     if (pipe(signalPipe) != 0)
         return;
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -87,9 +87,10 @@ int main(int argc, char **argv)
     const QCommandLineOption noMulticast(
         "no-multicast", "Do not announce to the multicast group 239.224.224.1:2425.");
     const QCommandLineOption kind("kind",
-        "Node kind byte: 0x08 X-Plane (default), 0x10 FS9, 0x11 FSX, 0x12 P3D, 0x30 ELITE.",
-        "byte", "0x08");
-    const QCommandLineOption port("port", "Own UDP port; 0 (default) takes any free port.", "n", "0");
+        "Node kind byte: 0x08 X-Plane (default), 0x10 FS9, 0x11 FSX, 0x12 P3D, 0x30 ELITE.", "byte",
+        "0x08");
+    const QCommandLineOption port(
+        "port", "Own UDP port; 0 (default) takes any free port.", "n", "0");
     const QCommandLineOption fmcType("fmc-type",
         "FMC type code to report (default 0x01000001, X737). 0x01000004 is the HTML aircraft: "
         "its screen is served at http://HOST:18387/cdu.html instead of streamed.",
@@ -128,7 +129,8 @@ int main(int argc, char **argv)
         return fail("cannot use UDP port " + QString::number(options.port) + ": " + error);
     if (servesPage) {
         if (!page.listen(static_cast<quint16>(pagePort), &error))
-            return fail("cannot serve the page on port " + QString::number(pagePort) + ": " + error);
+            return fail(
+                "cannot serve the page on port " + QString::number(pagePort) + ": " + error);
         fmcsim::say("http " + QByteArray::number(page.port()));
     }
     quitOnSignals(application);

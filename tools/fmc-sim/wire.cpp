@@ -37,11 +37,10 @@ void DatagramWriter::startDatagram()
 void DatagramWriter::add(std::uint32_t mid, const void *payload)
 {
     const std::uint32_t size = payloadBytes(mid);
-    if (current_.isEmpty() || current_.size() + 4 + size > kDatagramLimit) {
-        if (!current_.isEmpty())
-            take();
+    if (!current_.isEmpty() && current_.size() + 4 + size > kDatagramLimit)
+        finishDatagram();
+    if (current_.isEmpty())
         startDatagram();
-    }
     appendWord(current_, mid);
     current_.append(static_cast<const char *>(payload), size);
     ++count_;
@@ -62,18 +61,23 @@ void DatagramWriter::addText(std::uint32_t mid, const QByteArray &text)
     add(mid, payload.constData());
 }
 
+void DatagramWriter::finishDatagram()
+{
+    putWord(current_, 16, static_cast<std::uint32_t>(current_.size()));
+    putWord(current_, 20, count_);
+    done_.push_back(current_);
+    current_.clear();
+}
+
 std::vector<QByteArray> DatagramWriter::take()
 {
-    if (!current_.isEmpty()) {
-        putWord(current_, 16, static_cast<std::uint32_t>(current_.size()));
-        putWord(current_, 20, count_);
-        done_.push_back(current_);
-        current_.clear();
-    }
+    if (!current_.isEmpty())
+        finishDatagram();
     return std::exchange(done_, {});
 }
 
-std::uint32_t readDatagram(const QByteArray &datagram, const std::function<void(Message)> &onMessage)
+std::uint32_t readDatagram(
+    const QByteArray &datagram, const std::function<void(Message)> &onMessage)
 {
     if (datagram.size() < static_cast<int>(kHeaderSize)
         || datagram.size() > static_cast<int>(kDatagramLimit))

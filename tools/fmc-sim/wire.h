@@ -56,6 +56,7 @@ public:
 
 private:
     void startDatagram();
+    void finishDatagram();
     std::uint32_t nodeWord_;
     std::vector<QByteArray> done_;
     QByteArray current_;
@@ -71,7 +72,8 @@ struct Message {
 // Calls back for every complete message of a well-formed datagram, in order; anything malformed
 // (wrong length, truncated payload) ends the walk. Returns the sender's node word, or 0 when
 // the datagram was refused.
-std::uint32_t readDatagram(const QByteArray &datagram, const std::function<void(Message)> &onMessage);
+std::uint32_t readDatagram(
+    const QByteArray &datagram, const std::function<void(Message)> &onMessage);
 
 std::uint32_t wordAt(const std::uint8_t *bytes);
 
