@@ -13,7 +13,7 @@ rcdu_app_packages=(
 rcdu_test_packages=(
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick python3
 )
 
 rcdu_missing_packages() {

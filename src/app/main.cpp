@@ -1,16 +1,21 @@
-// Remote CDU: one window with the CDU panel.
-#include "TWFonts.h"
-#include "TWRCDU.h"
+// Remote CDU: a remote control display unit for flight-simulator FMCs.
+#include "TWAPP.h"
+#include "TWRCDUDelegate.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    twapp_register_fonts();
-    auto *panel = TWRCDU::create<TWRCDU>(QRectF(0.0, 0.0, 576.0, 768.0));
-    panel->setWindowTitle(QStringLiteral("Remote CDU"));
-    panel->setFixedSize(576, 768);
-    panel->show();
+    // Where the remembered settings live.
+    QCoreApplication::setOrganizationName(TWAPP::applicationName());
+    QCoreApplication::setApplicationName(TWAPP::applicationName());
+    QCoreApplication::setApplicationVersion(TWAPP::applicationVersionString());
+#ifdef Q_OS_MACOS
+    // There the application menu stays after the last window closes, so Quit remains reachable.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+#endif
+    TWRCDUDelegate delegate;
+    delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

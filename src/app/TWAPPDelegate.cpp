@@ -1,0 +1,85 @@
+#include "TWAPPDelegate.h"
+
+#include "TWAPP.h"
+#include "UIView.h"
+#include "UIViewController.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLayout>
+#include <QLoggingCategory>
+#include <QMainWindow>
+#include <QMenuBar>
+
+Q_LOGGING_CATEGORY(lcApp, "rcdu.app", QtWarningMsg)
+
+namespace {
+
+// Logs (at debug level) the wall-clock time of the window's first paint, so start-up can be
+// measured from outside; then removes itself.
+class FirstFrameProbe : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            qCDebug(lcApp, "first frame painted at %lld ms since the epoch",
+                static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TWAPPDelegate::TWAPPDelegate() = default;
+
+TWAPPDelegate::~TWAPPDelegate()
+{
+    // The window holds the root controller's view; it goes first.
+    m_window.reset();
+}
+
+void TWAPPDelegate::applicationDidFinishLaunching()
+{
+    m_window = std::make_unique<QMainWindow>();
+    m_window->setWindowTitle(TWAPP::applicationName());
+    // Only what the views draw shows: the bezel artwork has rounded corners.
+    m_window->setAttribute(Qt::WA_TranslucentBackground);
+
+    m_contentView = new UIView(QRectF(0.0, 0.0, 768.0 * m_drawScale, 1024.0 * m_drawScale));
+    m_contentView->setFixedSize(m_contentView->size());
+    m_window->setCentralWidget(m_contentView);
+    m_contentView->installEventFilter(new FirstFrameProbe(m_contentView));
+
+    m_rootViewController = makeRootViewController();
+    m_contentView->addSubview(m_rootViewController->view());
+
+    installMenu();
+    // The window keeps the content's size: it cannot be resized.
+    m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+std::unique_ptr<UIViewController> TWAPPDelegate::makeRootViewController()
+{
+    return std::make_unique<UIViewController>();
+}
+
+void TWAPPDelegate::installMenu()
+{
+    const QString processName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QMenu *menu = m_window->menuBar()->addMenu(TWAPP::applicationName());
+    QAction *quit = menu->addAction(QStringLiteral("Quit ") + processName);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+}

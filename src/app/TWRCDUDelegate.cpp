@@ -1,0 +1,17 @@
+#include "TWRCDUDelegate.h"
+
+#include "TWFonts.h"
+#include "TWRCDUMainViewController.h"
+
+void TWRCDUDelegate::applicationDidFinishLaunching()
+{
+    setDrawScale(0.75);
+    // A missing face falls back to another font; the application still runs.
+    twapp_register_fonts();
+    TWAPPDelegate::applicationDidFinishLaunching();
+}
+
+std::unique_ptr<UIViewController> TWRCDUDelegate::makeRootViewController()
+{
+    return std::make_unique<TWRCDUMainViewController>();
+}

@@ -1,0 +1,286 @@
+#include "TWRCDUMainViewController.h"
+
+#include "TWAPPColour.h"
+#include "TWRCDU.h"
+#include "TWRCDUAPPM.h"
+#include "TWRCDUPanelClasses.h"
+#include "TWRCDUPanelForType.h"
+#include "UIView.h"
+#include "twmp_net.h"
+
+#include <QLoggingCategory>
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcController, "rcdu.controller", QtWarningMsg)
+
+namespace {
+
+constexpr QRectF rootFrame(0.0, 0.0, 576.0, 768.0);
+constexpr uint32_t keyMidBase = 0x21001F00;
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPlainAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool sameSocketAddress(const sockaddr_in &a, const sockaddr_in &b)
+{
+    return a.sin_family == b.sin_family && a.sin_port == b.sin_port
+        && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
+// Hands every received bus message to the panel on screen.
+void routeToPanel(uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context)
+{
+    auto *controller = static_cast<TWRCDUMainViewController *>(context);
+    if (TWRCDU *panel = controller->fmc())
+        panel->processMID(mid, payload, from);
+}
+
+} // namespace
+
+TWRCDUMainViewController::TWRCDUMainViewController(const TWRCDUBusEndpoint &bus, QObject *parent)
+    : UIViewController(parent)
+{
+    m_loopTimer.setInterval(100);
+    connect(&m_loopTimer, &QTimer::timeout, this, &TWRCDUMainViewController::showTime);
+    m_loopTimer.start();
+    m_taskTimer.setInterval(15000);
+    connect(&m_taskTimer, &QTimer::timeout, this, &TWRCDUMainViewController::taskTime);
+    m_taskTimer.start();
+
+    twmp_net_set_failure_handler(&TWRCDUMainViewController::busFailed, this);
+    twmp_net_open(bus.bindAddress, bus.port, TWMP_NODE_RCDU);
+    twmp_net_set_mid_handler(routeToPanel, this);
+    twmp_net_route_mids(true);
+}
+
+TWRCDUMainViewController::~TWRCDUMainViewController()
+{
+    // The socket and the peer table belong to the process and stay; only the hand-off ends.
+    twmp_net_route_mids(false);
+    twmp_net_set_mid_handler(nullptr, nullptr);
+    twmp_net_set_failure_handler(nullptr, nullptr);
+    forgetTarget();
+    delete m_fmc;
+}
+
+void TWRCDUMainViewController::loadView()
+{
+    auto *root = new UIView(rootFrame);
+    root->setBackgroundColor(TWAPPColour::backgroundColour());
+    setView(root);
+    showPanel(TWRCDU::create<TWRCDUAPPM>(root->bounds()));
+}
+
+void TWRCDUMainViewController::showPanel(TWRCDU *panel)
+{
+    if (m_fmc) {
+        m_fmc->hide();
+        // The old panel may be inside one of its own calls (a key action, a message).
+        m_fmc->deleteLater();
+    }
+    m_fmc = panel;
+    panel->setDelegate(this);
+    if (auto *menu = qobject_cast<TWRCDUAPPM *>(panel))
+        menu->setBusProblem(m_busProblem);
+    view()->addSubview(panel);
+    panel->show();
+}
+
+void TWRCDUMainViewController::showTime()
+{
+    followTarget();
+    if (auto *menu = qobject_cast<TWRCDUAPPM *>(m_fmc))
+        menu->showTime(this);
+    twmp_net_tick();
+    if (!m_busProblem.isEmpty() && twmp_net_is_open()) {
+        qCInfo(lcController, "the bus socket is open again");
+        setBusProblem({});
+    }
+}
+
+void TWRCDUMainViewController::busFailed(
+    twmp_net_failure what, int errorNumber, uint32_t port, void *context)
+{
+    auto *controller = static_cast<TWRCDUMainViewController *>(context);
+    const char *reason = std::strerror(errorNumber);
+    switch (what) {
+    case twmp_net_failure::bind: {
+        // The bus retries every second; say it once until the port comes free.
+        const QString problem = errorNumber == EADDRINUSE
+            ? QStringLiteral("UDP PORT %1 IN USE").arg(port)
+            : QStringLiteral("UDP PORT %1 UNAVAILABLE").arg(port);
+        if (problem != controller->m_busProblem)
+            qCWarning(lcController, "cannot listen on UDP port %u: %s", port, reason);
+        controller->setBusProblem(problem);
+        break;
+    }
+    case twmp_net_failure::socket:
+        qCWarning(lcController, "cannot create the bus socket: %s", reason);
+        break;
+    case twmp_net_failure::join:
+        qCWarning(lcController, "cannot join the bus multicast group: %s", reason);
+        break;
+    case twmp_net_failure::send:
+        qCWarning(lcController, "cannot send to UDP port %u: %s", port, reason);
+        break;
+    case twmp_net_failure::receive:
+        qCWarning(lcController, "cannot read the bus socket: %s", reason);
+        break;
+    }
+}
+
+void TWRCDUMainViewController::setBusProblem(const QString &problem)
+{
+    m_busProblem = problem;
+    if (auto *menu = qobject_cast<TWRCDUAPPM *>(m_fmc))
+        menu->setBusProblem(problem);
+}
+
+void TWRCDUMainViewController::followTarget()
+{
+    if (m_activeAddress.sin_addr.s_addr == 0 || m_activeAddress.sin_port == 0) {
+        if (m_activeTarget)
+            setAppMenuFMC();
+        forgetTarget();
+        return;
+    }
+    twmp_net_tgt_list_s *target = twmp_tgt_find_sa(&m_activeAddress);
+    if (!target) {
+        if (m_activeTarget)
+            setAppMenuFMC();
+        forgetTarget();
+    } else if (target != m_activeTarget) {
+        m_activeTarget = target;
+        if (m_fmc) {
+            m_fmc->clearDisplay();
+            m_fmc->setSideButtonTargets();
+        }
+        sendStreamingRequest();
+    }
+}
+
+void TWRCDUMainViewController::forgetTarget()
+{
+    m_activeAddress = {};
+    m_activeTarget = nullptr;
+}
+
+void TWRCDUMainViewController::taskTime()
+{
+    twmp_net_join();
+    sendStreamingRequest();
+}
+
+void TWRCDUMainViewController::sendStreamingRequest()
+{
+    for (const twmp_net_tgt_list_s *target = twmp_tgt_first(); target; target = target->next) {
+        char address[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &target->addr.sin_addr, address, sizeof address);
+        const uint32_t port = ntohs(target->addr.sin_port);
+        if (target == m_activeTarget)
+            twmp_net_subscribe(address, port);
+        else
+            twmp_net_unsubscribe(address, port);
+    }
+}
+
+void TWRCDUMainViewController::selectTarget(const QVariant &target)
+{
+    const QString text = target.toString();
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2 || !isPlainAscii(text))
+        return;
+    const int port = std::atoi(parts[1].toLatin1().constData());
+    if (port < 1 || port > 65535)
+        return;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    if (inet_pton(AF_INET, parts[0].toLatin1().constData(), &address.sin_addr) != 1
+        || address.sin_addr.s_addr == INADDR_NONE)
+        return;
+    if (twmp_tgt_find_sa(&address))
+        m_activeAddress = address;
+}
+
+void TWRCDUMainViewController::fmcButtonPressed(const QVariant &mid)
+{
+    if (!m_activeTarget || !isNumber(mid))
+        return;
+    twmp_net_pkt_s *packet = twmp_pkt_new();
+    if (!packet)
+        return;
+    twmp_pkt_add(packet, keyMidBase | (mid.toULongLong() & 0xFF), nullptr);
+    twmp_net_send(packet, packet->len, m_activeTarget);
+    twmp_pkt_free(packet);
+}
+
+bool TWRCDUMainViewController::isActiveTarget(const sockaddr_in *address) const
+{
+    return m_activeTarget && address && sameSocketAddress(m_activeTarget->addr, *address);
+}
+
+void TWRCDUMainViewController::setAppMenuFMC()
+{
+    forgetTarget();
+    TWRCDU *menu = TWRCDU::create<TWRCDUAPPM>(view()->bounds());
+    showPanel(menu);
+    menu->setFmcType(0);
+}
+
+void TWRCDUMainViewController::resetFMC(QObject *)
+{
+    setAppMenuFMC();
+}
+
+void TWRCDUMainViewController::fmcTypeHasChanged()
+{
+    if (!m_fmc)
+        return;
+    const uint32_t fmcType = m_fmc->fmcType();
+    if (fmcType == 0) {
+        setAppMenuFMC();
+        return;
+    }
+    const TWRCDUPanelClass &panelClass = twrcdu_panel_class_for_type(fmcType);
+    // Only the very class counts: an IX733 is an X737 but must replace it.
+    if (qstrcmp(m_fmc->metaObject()->className(), panelClass.name) == 0)
+        return;
+    TWRCDU *panel = panelClass.create(view()->bounds(), nullptr);
+    showPanel(panel);
+    panel->setFmcType(fmcType);
+    panel->setSideButtonTargets();
+}
+
+void TWRCDUMainViewController::skyPluginVersionCheck(uint32_t)
+{
+    m_pluginVersionChecked = true;
+}

@@ -1,0 +1,98 @@
+"""The real application and the simulator stand-in on a real X server, over loopback.
+
+A user's session: the stand-in appears in the target list, a click beside it selects it, its
+page is drawn, keys reach it, and once it has gone quiet for the bus's full minute the menu FMC
+comes back. Run by ctest with the paths of both programs.
+"""
+
+import argparse
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "desktop"))
+import rcdu_desktop as desk  # noqa: E402
+
+ARGS = None
+
+
+def is_green(r, g, b):
+    return g > 180 and r < 90 and b < 90
+
+
+class SimulatorSession(unittest.TestCase):
+    def setUp(self):
+        self.app = desk.Application(ARGS.app)
+        self.addCleanup(self.app.stop)
+        self.app.wait_for_window()
+        # The lamp test lasts a second; then the waiting page stays.
+        time.sleep(2.0)
+        self.waiting_page = self.app.screenshot()
+
+    def start_simulator(self):
+        sim = desk.Program([ARGS.sim, "--no-multicast", "--to", "127.0.0.1:2425"])
+        self.addCleanup(sim.stop)
+        return sim
+
+    def wait_until(self, condition, timeout, what):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.25)
+        self.fail(f"timed out waiting for {what}")
+
+    def test_select_fly_and_lose_the_simulator(self):
+        sim = self.start_simulator()
+        # The target list replaces the waiting page once the announce has arrived.
+        self.wait_until(
+            lambda: desk.differing_pixels(self.app.screenshot(), self.waiting_page, desk.SCREEN_AREA)
+            > 200,
+            10,
+            "the target list",
+        )
+        self.app.click(desk.LEFT_KEY_CENTRES[0])
+        self.assertIsNotNone(
+            sim.output.wait_for(lambda l: l.startswith("subscribed 127.0.0.1:2425"), 10),
+            "the stand-in was never subscribed",
+        )
+        self.wait_until(
+            lambda: desk.count_pixels(self.app.screenshot(), desk.SCREEN_AREA, is_green) > 50,
+            10,
+            "the stand-in's page on screen",
+        )
+
+        self.app.click(desk.KEY_A_CENTRE)
+        self.assertIsNotNone(sim.output.wait_for(lambda l: l == "key 0x21001F60", 5), "key A")
+        self.app.click(desk.LEFT_KEY_CENTRES[1])
+        self.assertIsNotNone(sim.output.wait_for(lambda l: l == "key 0x21001F22", 5), "LSK 2L")
+
+        sim.stop()
+        silenced = time.monotonic()
+        # The bus keeps a silent target for 60 s; the menu FMC comes back after that.
+        time.sleep(55)
+        self.assertEqual(
+            desk.count_pixels(self.app.screenshot(), desk.SCREEN_AREA, is_green) > 50,
+            True,
+            "the page left before the target aged out",
+        )
+        self.wait_until(
+            lambda: desk.differing_pixels(self.app.screenshot(), self.waiting_page, desk.SCREEN_AREA)
+            == 0,
+            20,
+            "the menu FMC's waiting page",
+        )
+        self.assertGreaterEqual(time.monotonic() - silenced, 60)
+
+    def test_quit_from_the_keyboard(self):
+        desk.run(["xdotool", "key", "--window", self.app.window, "ctrl+q"])
+        self.assertEqual(self.app.process.wait(timeout=10), 0)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--sim", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest)
