@@ -258,8 +258,8 @@ protected:
     {
         waitForSoundsToLoad();
         TWAPPAudio::audioController()->setAudioEnabled(true);
-        QObject::connect(
-            TWAPPAudio::audioController(), &TWAPPAudio::chimePlayed, &delegate, [this] { ++chimes; });
+        QObject::connect(TWAPPAudio::audioController(), &TWAPPAudio::chimePlayed, &delegate,
+            [this] { ++chimes; });
     }
     ~PanelLights() override
     {
@@ -434,8 +434,8 @@ TEST_F(PanelOnTheBus, TheActiveSimulatorsStreamFillsThePanelAndAnotherOneIsIgnor
     EXPECT_EQ(panel->annunciatorsState(), 0x10u);
 
     // The other simulator's valid messages change nothing, also once the panel has a page.
-    otherSimulator.sendTo(busPort,
-        Datagram(0x0A040100).text(leftLine + 0, "other").word(lightsMid, 0x00).bytes());
+    otherSimulator.sendTo(
+        busPort, Datagram(0x0A040100).text(leftLine + 0, "other").word(lightsMid, 0x00).bytes());
     activeSimulator.sendTo(busPort, Datagram(0x0A040100).text(leftLine + 2, "done").bytes());
     twmp_net_tick();
     EXPECT_EQ(rowText(*panel, 2).substr(0, 4), "DONE");
