@@ -1,5 +1,7 @@
 #include "TWRCDUImage.h"
 
+#include "TWRCDULogging.h"
+
 #include <QGuiApplication>
 
 QPixmap twrcdu_image(const QString &name)
@@ -12,5 +14,8 @@ QPixmap twrcdu_image(const QString &name)
             return sharp;
         }
     }
-    return QPixmap(path);
+    QPixmap image(path);
+    if (image.isNull())
+        qCWarning(lcPanel) << "no image" << path << "- what it draws is left out";
+    return image;
 }

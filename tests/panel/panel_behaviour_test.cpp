@@ -66,6 +66,24 @@ TEST_F(PanelKeys, KeypadPressReachesTheDelegateOnALaterPass)
     EXPECT_EQ(delegate.mids[1].toUInt(), 0x21001F51u);
 }
 
+TEST(PanelOverflyKey, TheAirbusKeyInTheDeletePlaceSendsItsOwnCode)
+{
+    const std::unique_ptr<TWRCDU> panel(TWRCDU::create<TWRCDUA320>(panelFrame));
+    RecordingDelegate delegate;
+    panel->setDelegate(&delegate);
+    const std::unique_ptr<TWRCDU> base(TWRCDU::create<TWRCDU>(panelFrame));
+    TWRCDUButton *key = nullptr;
+    for (TWRCDUButton *candidate : panel->fmcButtons()) {
+        if (candidate->frame() == base->buttonWithTag("DEL")->frame())
+            key = candidate;
+    }
+    ASSERT_NE(key, nullptr);
+    press(key);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(delegate.mids.size(), 1);
+    EXPECT_EQ(delegate.mids[0].toUInt(), 0x21001F9Du);
+}
+
 TEST_F(PanelKeys, ResetKeyHandsThePanelToTheDelegate)
 {
     press(panel->resetButton());
