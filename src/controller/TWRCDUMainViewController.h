@@ -13,7 +13,6 @@
 
 #include <netinet/in.h>
 
-
 // Where the bus listens. The application takes the defaults; tests bind a free port on loopback.
 struct TWRCDUBusEndpoint {
     const char *bindAddress = "0.0.0.0";

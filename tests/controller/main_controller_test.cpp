@@ -243,3 +243,31 @@ TEST_F(MainController, TheResetKeyReturnsToTheMenu)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BusTest, ABusyPortIsShownOnTheMenuUntilItComesFree)
+{
+    QTemporaryDir settingsDir;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    auto holder = std::make_unique<PeerSocket>();
+    const uint16_t port = holder->port();
+    TWRCDUMainViewController controller(TWRCDUBusEndpoint {"127.0.0.1", port});
+    controller.view();
+
+    const QString problem = QStringLiteral("UDP PORT %1 IN USE").arg(port);
+    EXPECT_EQ(controller.busProblem(), problem);
+    auto *menu = qobject_cast<TWRCDUAPPM *>(controller.fmc());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->busProblem(), problem);
+
+    holder.reset();
+    TestClock::now += 1;
+    controller.showTime();
+    EXPECT_TRUE(twmp_net_is_open());
+    EXPECT_TRUE(controller.busProblem().isEmpty());
+    EXPECT_TRUE(menu->busProblem().isEmpty());
+}
+
+} // namespace
