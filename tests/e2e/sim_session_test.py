@@ -86,7 +86,7 @@ class SimulatorSession(unittest.TestCase):
         self.assertGreaterEqual(time.monotonic() - silenced, 60)
 
     def test_quit_from_the_keyboard(self):
-        desk.run(["xdotool", "key", "--window", self.app.window, "ctrl+q"])
+        self.app.press_keys("ctrl+q")
         self.assertEqual(self.app.process.wait(timeout=10), 0)
 
 

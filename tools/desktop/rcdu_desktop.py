@@ -122,12 +122,16 @@ class Application(Program):
         run(["xdotool", "mousemove", "--sync", str(int(x0 + point[0])), str(int(y0 + point[1]))])
         run(["xdotool", "click", "1"])
 
+    def press_keys(self, keys):
+        """Types a key combination into the window, such as ctrl+q."""
+        run(["xdotool", "windowfocus", "--sync", self.window, "key", "--clearmodifiers", keys])
+
     def screenshot(self):
         """The panel as (width, height, rgb bytes)."""
         x0, y0 = self.panel_origin()
         crop = f"{PANEL_SIZE[0]}x{PANEL_SIZE[1]}+{x0}+{y0}"
         data = subprocess.run(
-            ["import", "-silent", "-window", "root", "-crop", crop, "ppm:-"],
+            ["import", "-silent", "-window", "root", "-crop", crop, "-depth", "8", "ppm:-"],
             check=True,
             capture_output=True,
         ).stdout
@@ -150,6 +154,8 @@ def parse_ppm(data):
             position += 1
         fields.append(data[start:position])
     width, height = int(fields[1]), int(fields[2])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError("not an 8-bit binary PPM")
     return width, height, data[position + 1 :]
 
 
