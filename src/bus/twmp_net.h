@@ -102,7 +102,8 @@ void twmp_net_route_mids(bool on);
 // Socket failures, told as they happen so the application can log them and show a busy port.
 // error_number is the errno of the failed call. port is the peer's port for a send and the bus
 // port asked for at open otherwise (0: the free range from 59000 was exhausted). Called on every
-// failed attempt, so a port held by another program is reported once a second.
+// failed attempt, so a port held by another program is reported once a second. Joining a group
+// the socket is already a member of is no failure.
 enum class twmp_net_failure {
     socket,
     bind,
