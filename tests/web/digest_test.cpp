@@ -25,8 +25,8 @@ TEST(Digest, Sha1MatchesThePublishedVectors)
     EXPECT_STREQ(twapp_sha1_hex_str("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
         "84983E441C3BD26EBAAE4AA1F95129E5E54670F1");
     const std::string million(1000000, 'a');
-    EXPECT_STREQ(twapp_sha1_hex(million.data(), million.size()),
-        "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F");
+    EXPECT_STREQ(
+        twapp_sha1_hex(million.data(), million.size()), "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F");
     // Bytes, not text: a zero byte is part of the input.
     char withZero[TWAPP_SHA1_HEX_SIZE];
     char cut[TWAPP_SHA1_HEX_SIZE];
@@ -132,25 +132,33 @@ TEST(Signature, RefusesEveryChangedCharacter)
 
 TEST(Signature, RefusesMalformedShapes)
 {
-    const std::string good = signAt("m", "ab", "pw", 99);
-    std::string lowerDigest = good;
-    for (std::size_t i = 14; i < lowerDigest.size(); ++i)
-        lowerDigest[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerDigest[i])));
+    const std::string good = signAt("m", "pilot", "pw", 99);
+    ASSERT_EQ(good.substr(0, 20), "05FFFFFF9C70696C6F74");
+    // The same values with their letters in lower case, field by field.
+    const auto lowered = [&](std::size_t from, std::size_t to) {
+        std::string text = good;
+        for (std::size_t i = from; i < to; ++i)
+            text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        return text;
+    };
     const std::string cases[] = {
         "",
         good.substr(0, 30),
         good.substr(0, good.size() - 1),
         good + "0",
         good + good,
-        "03" + good.substr(2),
-        "01" + good.substr(2),
-        "G2" + good.substr(2),
+        "06" + good.substr(2),
+        "04" + good.substr(2),
+        "G5" + good.substr(2),
         good.substr(0, 5) + "Z" + good.substr(6),
         good.substr(0, 10) + "6Z" + good.substr(12),
-        lowerDigest,
+        lowered(2, 10),
+        lowered(10, 20),
+        lowered(20, good.size()),
     };
     for (const std::string &signature : cases)
-        EXPECT_FALSE(twapp_verify_str("m", "ab", "pw", signature.c_str())) << signature;
+        EXPECT_FALSE(twapp_verify_str("m", "pilot", "pw", signature.c_str())) << signature;
+    EXPECT_TRUE(twapp_verify_str("m", "pilot", "pw", good.c_str()));
 }
 
 TEST(Signature, ExtractsTheUserOrRefusesTheText)
@@ -163,8 +171,7 @@ TEST(Signature, ExtractsTheUserOrRefusesTheText)
     EXPECT_STREQ(own, "A");
 
     const char *refused[] = {
-        nullptr,
-        "",
+        nullptr, "",
         "02FFFFFFF", // shorter than the length and time fields
         "0GFFFFFFFF6162X", // length not hex
         "02FFFFFFFF6162", // nothing after the user field

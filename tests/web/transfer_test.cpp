@@ -25,8 +25,8 @@ protected:
         ASSERT_TRUE(server.isListening());
     }
 
-    std::shared_ptr<TWAPPHTTPRequest> start(const QString &url, QObject *receiver,
-        qint64 method = TWAPPHTTPRequest::MethodGet)
+    std::shared_ptr<TWAPPHTTPRequest> start(
+        const QString &url, QObject *receiver, qint64 method = TWAPPHTTPRequest::MethodGet)
     {
         auto request = TWAPPHTTPRequest::requestWithURL(url);
         request->setRequestMethod(method);
@@ -44,7 +44,8 @@ protected:
 };
 
 // The parts of a multipart body by name: content and whether it was marked as bytes.
-QMap<QByteArray, QPair<QByteArray, bool>> multipartParts(const QByteArray &body, const QByteArray &boundary)
+QMap<QByteArray, QPair<QByteArray, bool>> multipartParts(
+    const QByteArray &body, const QByteArray &boundary)
 {
     QMap<QByteArray, QPair<QByteArray, bool>> parts;
     const QByteArray delimiter = "--" + boundary + "\r\n";
@@ -86,7 +87,8 @@ TEST_F(Transfer, GetSendsTheIdentityHeadersAndTheFieldsAsQuery)
     EXPECT_EQ(received.header("TWDeviceID"), twapp_device_id().toUtf8());
     EXPECT_EQ(received.header("TWAppID"), "3");
     EXPECT_EQ(received.header("TWAppName"), request->httpHeaderForKey(s("TWAppName")).toUtf8());
-    EXPECT_EQ(received.header("TWSystemName"), request->httpHeaderForKey(s("TWSystemName")).toUtf8());
+    EXPECT_EQ(
+        received.header("TWSystemName"), request->httpHeaderForKey(s("TWSystemName")).toUtf8());
     EXPECT_TRUE(received.hasHeader("TWAppVersion"));
     EXPECT_TRUE(received.hasHeader("TWDeviceType"));
 
@@ -314,4 +316,45 @@ TEST_F(Transfer, HttpsTrustsTheAddedCertificateAndRefusesOthers)
     EXPECT_EQ(refused.events, QStringList({"fail"}));
     EXPECT_EQ(refused.finalStatus, 0u);
     EXPECT_TRUE(untrusted.requests().isEmpty());
+}
+
+namespace {
+
+QStringList webLog;
+
+void recordWebLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category) == QLatin1String("rcdu.web"))
+        webLog.append(message);
+}
+
+} // namespace
+
+TEST_F(Transfer, DebugLevelLogsTheExchangeThroughTheWebCategory)
+{
+    webLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWebLog);
+    QLoggingCategory::setFilterRules(QStringLiteral("rcdu.web.debug=true"));
+
+    server.answerWith({200, "answer body", {}, 0, false});
+    const auto quiet = start(server.url(s("/quiet")), &delegate, TWAPPHTTPRequest::MethodPostForm);
+    ASSERT_TRUE(quiet->submit());
+    ASSERT_TRUE(waitForEnd(delegate));
+    EXPECT_TRUE(webLog.isEmpty()) << webLog.join('\n').toStdString();
+
+    RecordingDelegate loud;
+    const auto request = start(server.url(s("/loud")), &loud, TWAPPHTTPRequest::MethodPostForm);
+    request->setDebugLevel(3);
+    request->addPostFieldNamed(s("a"), s("1"));
+    ASSERT_TRUE(request->submit());
+    ASSERT_TRUE(waitForEnd(loud));
+
+    QLoggingCategory::setFilterRules({});
+    qInstallMessageHandler(previous);
+    const QString log = webLog.join('\n');
+    for (const QString &line : {s("SENDING REQUEST ..."), s("\tURL: ") + server.url(s("/loud")),
+             s("\tMETHOD: POST"), s("\t\tTWAppID=3"), s("\tBODY: a=1"), s(" 200 RECEIVED 11 bytes"),
+             s(">>> START <<<\nanswer body\n>>> EOF <<<")}) {
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\nin\n" << log.toStdString();
+    }
 }
