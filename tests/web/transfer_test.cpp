@@ -358,3 +358,52 @@ TEST_F(Transfer, DebugLevelLogsTheExchangeThroughTheWebCategory)
         EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\nin\n" << log.toStdString();
     }
 }
+
+TEST_F(Transfer, PlatformRequestGoesOutAsAnEmptyForm)
+{
+    const auto request
+        = TWAPPHTTPRequest::requestWithNetworkRequest(QNetworkRequest(QUrl(server.url(s("/raw")))));
+    request->setDelegate(&delegate);
+    EXPECT_TRUE(request->url().isEmpty());
+    ASSERT_TRUE(request->submit());
+    ASSERT_TRUE(waitForEnd(delegate));
+    const LoopbackHttpRecord &received = server.requests().first();
+    EXPECT_EQ(received.method, "POST");
+    EXPECT_EQ(received.target, "/raw");
+    EXPECT_EQ(received.header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(received.header("Content-Length"), "0");
+    EXPECT_EQ(received.header("TWAppID"), "3");
+}
+
+TEST_F(Transfer, RedirectsAreFollowedInsideTheClient)
+{
+    server.answerWith([this](const LoopbackHttpRecord &record) {
+        if (record.target == "/old")
+            return LoopbackHttpAnswer {
+                302, "moved", {{"Location", server.url(s("/new")).toUtf8()}}};
+        return LoopbackHttpAnswer {200, "new place", {}, 0, false};
+    });
+    const auto request = start(server.url(s("/old")), &delegate);
+    ASSERT_TRUE(request->submit());
+    ASSERT_TRUE(waitForEnd(delegate));
+    EXPECT_EQ(delegate.events.last(), "finish");
+    EXPECT_EQ(delegate.finalStatus, 200u);
+    EXPECT_EQ(delegate.finalBody, "new place");
+}
+
+TEST_F(Transfer, RequestCanBeSubmittedAgainFromItsFinalCallback)
+{
+    ResubmittingDelegate again;
+    auto request = start(server.url(s("/again")), &again);
+    request->setObject(s("context"));
+    ASSERT_TRUE(request->submit());
+    const std::weak_ptr<TWAPPHTTPRequest> watch = request;
+    request.reset();
+    ASSERT_TRUE(loopbackWaitUntil([&] { return again.events.count("finish") == 2; }));
+    EXPECT_TRUE(again.resubmitted);
+    EXPECT_EQ(server.requests().size(), 2);
+    // The second exchange ran to its end under the controller's hold, then let go.
+    EXPECT_EQ(again.finalObject, QVariant(s("context")));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(TWAPPHTTPController::sharedController()->numberOfRunningRequests(), 0);
+}
