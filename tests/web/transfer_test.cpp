@@ -153,6 +153,7 @@ TEST_F(Transfer, PostSendsTheMultipartForm)
     request->addPostFieldNamed(s("text"), s("h\xC3\xA9llo"));
     const QByteArray bytes("\x00\x01\xFF\r\n--", 7);
     request->addPostFieldNamed(s("blob"), bytes);
+    request->addPostFieldNamed(s("blob"), QByteArray("second"));
     request->addPostFieldNamed(s("k"), s("1"));
     request->addPostFieldNamed(s("k"), s("2"));
     ASSERT_TRUE(request->submit());
@@ -167,9 +168,10 @@ TEST_F(Transfer, PostSendsTheMultipartForm)
     const auto parts = multipartParts(received.body, boundary);
     EXPECT_EQ(parts.value("text"), qMakePair(QByteArray("h\xC3\xA9llo"), false));
     EXPECT_EQ(parts.value("blob"), qMakePair(bytes, true));
+    EXPECT_EQ(parts.value("blob#2"), qMakePair(QByteArray("second"), true));
     EXPECT_EQ(parts.value("k"), qMakePair(QByteArray("1"), false));
     EXPECT_EQ(parts.value("k#2"), qMakePair(QByteArray("2"), false));
-    EXPECT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts.size(), 5);
 }
 
 TEST_F(Transfer, StatusesOtherThan200Fail)
