@@ -4,6 +4,7 @@
 #include <QSysInfo>
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -134,7 +135,7 @@ QString twapp_system_version()
 
 std::uint64_t twapp_memory_size()
 {
-    static std::uint64_t size = 0;
+    static std::atomic<std::uint64_t> size = 0;
     if (size == 0)
         size = meminfoBytes("MemTotal");
     return size;
