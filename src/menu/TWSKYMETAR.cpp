@@ -20,8 +20,8 @@ const QString authKey = QStringLiteral("QRM5521KT7WPA");
 constexpr double requestTimeout = 60.0;
 
 // Identity headers stay with our own service: the public source gets none of them.
-const char *const identityHeaders[] = {
-    "TWDeviceID", "TWDeviceType", "TWAppID", "TWAppVersion", "TWSystemName", "TWAppName"};
+const char *const identityHeaders[]
+    = {"TWDeviceID", "TWDeviceType", "TWAppID", "TWAppVersion", "TWSystemName", "TWAppName"};
 
 QString &weatherCenter()
 {
@@ -178,8 +178,7 @@ void TWSKYMETAR::didFailWithError(TWAPPHTTPRequest *request)
         finish("NOT FOUND");
         return;
     }
-    qCWarning(rcduMetar) << "METAR download for" << m_airportID << "failed, HTTP status"
-                         << status;
+    qCWarning(rcduMetar) << "METAR download for" << m_airportID << "failed, HTTP status" << status;
     fail();
 }
 

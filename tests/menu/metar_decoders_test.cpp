@@ -20,8 +20,8 @@ struct Report {
 const Report reports[] = {
     // US: knots, inches, visibility fraction before the temperature.
     {"KJFK 121651Z 27015KT 10SM FEW250 24/12 A2992", 24, 270, 15, 29.92f, 1013.21f},
-    {"KORD 121651Z COR 31022G35KT 3/4SM -SN BR OVC008 M05/M07 A3012 RMK AO2", -5, 310, 22,
-        30.12f, 1019.98f},
+    {"KORD 121651Z COR 31022G35KT 3/4SM -SN BR OVC008 M05/M07 A3012 RMK AO2", -5, 310, 22, 30.12f,
+        1019.98f},
     {"PANC 121653Z 00000KT 10SM CLR M18/M21 A2998 RMK AO2 SLP160", -18, 0, 0, 29.98f, 1015.24f},
     {"KDEN 121653Z AUTO 36008KT 10SM OVC050 00/M03 A3001", 0, 360, 8, 30.01f, 1016.26f},
     // Europe: hectopascals, metres per second, runway visual range before the temperature.

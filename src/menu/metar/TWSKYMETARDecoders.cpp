@@ -9,11 +9,23 @@ namespace {
 constexpr double hectopascalsPerInch = 33.8639;
 constexpr double knotsPerMetreSecond = 1.9438444;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-int digit(char c) { return c - '0'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+int digit(char c)
+{
+    return c - '0';
+}
 
-std::string_view textOf(const char *text) { return text ? std::string_view(text) : std::string_view(); }
+std::string_view textOf(const char *text)
+{
+    return text ? std::string_view(text) : std::string_view();
+}
 
 // True when the '/' at `slash` ends a temperature group: a blank or 'M', then two digits.
 bool closesTemperatureGroup(std::string_view text, std::size_t slash)
