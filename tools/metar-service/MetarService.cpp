@@ -20,8 +20,12 @@ QByteArray reasonPhrase(int status)
         return "No Content";
     case 400:
         return "Bad Request";
-    default:
+    case 404:
         return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Unknown";
     }
 }
 
@@ -145,11 +149,18 @@ void MetarService::readRequest(QSslSocket *socket)
             return;
         }
     } else {
+        head.truncate(end);
+        m_lastRequestHead = head;
+        ++m_requestCount;
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
         if (requestLine.size() == 3 && requestLine[0] == "GET")
             reply = answer(requestLine[1]);
     }
     socket->setProperty("answered", true);
+    if (m_silent)
+        return;
+    if (m_fixedAnswer)
+        reply = *m_fixedAnswer;
     QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
         + reasonPhrase(reply.status) + "\r\nConnection: close\r\n";
     if (reply.status != 204) {
