@@ -1,0 +1,3 @@
+#include "TWRCDUMenuLog.h"
+
+Q_LOGGING_CATEGORY(rcduMenu, "rcdu.menu", QtWarningMsg)
