@@ -214,9 +214,9 @@ void TWRCDUAPPM::initialiseFMC()
 
 void TWRCDUAPPM::finishInit()
 {
-    if (m_fmcState != Initialising)
-        return;
-    setFmcState(twmp_tgt_count() > 0 ? TargetList : Waiting);
+    // A page chosen during the lamp test stays, but the lamps go out all the same.
+    if (m_fmcState == Initialising)
+        setFmcState(twmp_tgt_count() > 0 ? TargetList : Waiting);
     for (TWRCDUSMSGView *light : {msgLeftUp(), msgLeftDown(), msgRightUp(), msgRightDown()})
         light->hide();
     setExecLight(false);

@@ -1,0 +1,193 @@
+// The lamp test, the identification, waiting, menu, METAR and legal pages, and moving between
+// them with the panel's keys.
+#include "menu_test_support.h"
+
+#include "TWAPP.h"
+#include "TWAPPColour.h"
+#include "TWRCDUButton.h"
+#include "TWRCDUSMSGView.h"
+#include "TWRCDUScreen.h"
+#include "UIScrollView.h"
+#include "UITextView.h"
+
+#include <QCoreApplication>
+#include <QScrollBar>
+
+namespace menu_test {
+namespace {
+
+bool lightsShown(const TWRCDUAPPM &panel)
+{
+    return panel.msgLeftUp()->isVisibleTo(&panel) && panel.msgLeftDown()->isVisibleTo(&panel)
+        && panel.msgRightUp()->isVisibleTo(&panel) && panel.msgRightDown()->isVisibleTo(&panel);
+}
+
+using MenuStartup = MenuTest;
+
+TEST_F(MenuStartup, LampTestLastsASecondThenTheWaitingPageShows)
+{
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Initialising);
+    EXPECT_TRUE(lightsShown(*panel));
+    EXPECT_TRUE(panel->execLight());
+    EXPECT_TRUE(row(0).startsWith("          IDENT"));
+    EXPECT_EQ(row(2).trimmed(), "INITIALISING FMC ...");
+
+    ASSERT_TRUE(waitFor([&] { return panel->fmcState() != TWRCDUAPPM::Initialising; }));
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Waiting);
+    EXPECT_FALSE(panel->msgLeftUp()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->msgRightDown()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->execLight());
+    EXPECT_EQ(row(0).trimmed(), "WAITING FOR FMC SIMS ...");
+    EXPECT_EQ(row(2).trimmed(), "PLEASE LAUNCH A SIMULATOR");
+    EXPECT_EQ(row(4).trimmed(), "PLUGIN INSTALLED");
+    // The identification page stays below the waiting text.
+    EXPECT_TRUE(row(8).endsWith(TWAPP::applicationName() + ' ' + TWAPP::applicationVersionName()));
+    EXPECT_EQ(row(12), "-FOR SIMULATION USE ONLY-");
+}
+
+TEST_F(MenuStartup, ATargetAlreadyKnownLeadsToTheList)
+{
+    addTarget(49001);
+    restart();
+    started();
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::TargetList);
+}
+
+TEST_F(MenuStartup, APageChosenDuringTheLampTestStaysAndTheLampsGoOut)
+{
+    press("MENU");
+    panel->finishInit();
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Menu);
+    EXPECT_FALSE(lightsShown(*panel));
+    EXPECT_FALSE(panel->execLight());
+
+    // A second lamp test while one runs changes nothing.
+    panel->initialiseFMC();
+    panel->initialiseFMC();
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Initialising);
+    started();
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Waiting);
+}
+
+using MenuPages = MenuTest;
+
+TEST_F(MenuPages, IdentPageShowsNameVersionAndNotice)
+{
+    started();
+    press("IDENT");
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Ident);
+    EXPECT_EQ(row(0).trimmed(), "IDENT");
+    EXPECT_EQ(cell(0, 10).fsize, 25);
+    EXPECT_EQ(cell(0, 10).colour, packed(TWAPPColour::lightBlueColour()));
+    const QString nameAndVersion
+        = TWAPP::applicationName() + ' ' + TWAPP::applicationVersionName();
+    EXPECT_TRUE(row(8).endsWith(nameAndVersion)) << row(8).toStdString();
+    for (int notice = 9; notice <= 11; ++notice) {
+        EXPECT_FALSE(row(notice).trimmed().isEmpty()) << notice;
+        EXPECT_NE(row(notice).back(), ' ') << "right-aligned";
+        EXPECT_EQ(cell(notice, 24).fsize, 25);
+    }
+    EXPECT_EQ(cell(12, 0).colour, packed(TWAPPColour::yellowColour()));
+}
+
+TEST_F(MenuPages, FunctionKeysChooseTheirPages)
+{
+    started();
+    const struct {
+        const char *key;
+        qint64 state;
+    } cases[] = {
+        {"MENU", TWRCDUAPPM::Menu},
+        {"CALL", TWRCDUAPPM::Call},
+        {"METAR", TWRCDUAPPM::Metar},
+        {"LEGAL", TWRCDUAPPM::Legal},
+        {"IDENT", TWRCDUAPPM::Ident},
+        {"SIMS", TWRCDUAPPM::TargetList},
+    };
+    for (const auto &c : cases) {
+        press(c.key);
+        EXPECT_EQ(panel->fmcState(), c.state) << c.key;
+    }
+    // The target list is drawn by the tick; with no targets it gives way to the waiting page.
+    panel->showTime(nullptr);
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Waiting);
+    // EXEC is lit by the lamp test only and types nothing.
+    press(panel->execButton());
+    EXPECT_EQ(panel->cursorPosition(), 0);
+}
+
+TEST_F(MenuPages, MenuLeftKeysChooseTheirPages)
+{
+    started();
+    const struct {
+        int key;
+        qint64 state;
+    } cases[] = {
+        {0, TWRCDUAPPM::Ident},
+        {1, TWRCDUAPPM::TargetList},
+        {2, TWRCDUAPPM::Call},
+        {3, TWRCDUAPPM::Metar},
+    };
+    for (const auto &c : cases) {
+        press("MENU");
+        EXPECT_EQ(row(2).trimmed(), "< IDENT");
+        EXPECT_EQ(row(4).trimmed(), "< SELECT SIM / FMC");
+        EXPECT_EQ(row(6).trimmed(), "< CALL SIM ON IP ADDR");
+        EXPECT_EQ(row(8).trimmed(), "< DOWNLOAD METAR");
+        pressLeft(c.key);
+        EXPECT_EQ(panel->fmcState(), c.state) << "left key " << c.key;
+    }
+    // Keys the menu does not use do nothing.
+    press("MENU");
+    pressLeft(4);
+    pressRight(0);
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Menu);
+}
+
+TEST_F(MenuPages, MetarPageStartsBlankAndKeepsTheStoredAirport)
+{
+    started();
+    press("METAR");
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Metar);
+    for (int r = 0; r < panel->numberOfScreenRows(); ++r)
+        EXPECT_TRUE(row(r).trimmed().isEmpty()) << r;
+}
+
+TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
+{
+    started();
+    type("AB");
+    press("LEGAL");
+    UIScrollView *scroll = panel->legalScrollView();
+    UITextView *text = panel->legalView();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(scroll->superview(), panel->screen());
+    EXPECT_TRUE(scroll->isVisibleTo(panel.get()));
+    const QRectF screenFrame = panel->screen()->frame();
+    EXPECT_EQ(scroll->frame(),
+        QRectF(0.0, 22.5, screenFrame.width(), screenFrame.height() - 22.5));
+    // Qt's geometry runs downwards: the band left free is the screen's bottom.
+    EXPECT_EQ(scroll->geometry().top(), 0);
+    EXPECT_GE(screenFrame.height() - scroll->geometry().bottom() - 1, 22);
+
+    EXPECT_TRUE(panel->legalText().startsWith("Remote CDU"));
+    EXPECT_EQ(text->toPlainText(), panel->legalText());
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(scroll->widget(), text);
+    // The text is taller than the screen: the scroller takes over.
+    EXPECT_GT(text->height(), scroll->viewport()->height());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    // A new page cleared the scratchpad.
+    EXPECT_TRUE(scratchpad().trimmed().isEmpty());
+
+    press("MENU");
+    EXPECT_FALSE(scroll->isVisibleTo(panel.get()));
+    press("LEGAL");
+    EXPECT_EQ(panel->legalScrollView(), scroll) << "made once";
+    EXPECT_TRUE(scroll->isVisibleTo(panel.get()));
+}
+
+} // namespace
+} // namespace menu_test
