@@ -70,8 +70,8 @@ protected:
         QNetworkReply *reply = network.get(request);
         QSignalSpy finished(reply, &QNetworkReply::finished);
         EXPECT_TRUE(reply->isFinished() || finished.wait(waitMs));
-        const Reply result {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            reply->readAll()};
+        const Reply result {
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         reply->deleteLater();
         return result;
     }
@@ -125,8 +125,8 @@ TEST_F(MetarServiceProgram, KeepsTheCertificateFilesItWasGiven)
 
 TEST_F(MetarServiceProgram, RefusesAMissingReportsFile)
 {
-    service.start(METAR_SERVICE_PROGRAM,
-        {"--port", "0", "--reports", folder.filePath("missing.txt")});
+    service.start(
+        METAR_SERVICE_PROGRAM, {"--port", "0", "--reports", folder.filePath("missing.txt")});
     ASSERT_TRUE(service.waitForFinished(waitMs));
     EXPECT_NE(service.exitCode(), 0);
 }
