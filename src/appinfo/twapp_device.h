@@ -25,7 +25,8 @@ struct twapp_interface_s {
 // fixed ID. Computed once per process.
 const QString &twapp_device_id();
 // The rule itself, over a host UUID text (empty when unknown) and the interface list.
-QString twapp_device_id_from(const QByteArray &hostUuid, const QList<twapp_interface_s> &interfaces);
+QString twapp_device_id_from(
+    const QByteArray &hostUuid, const QList<twapp_interface_s> &interfaces);
 
 // The machine model string (the CPU architecture), read once.
 const QString &twapp_device_model();

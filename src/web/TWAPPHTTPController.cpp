@@ -74,7 +74,8 @@ QNetworkReply *TWAPPHTTPController::createTaskForRequest(
         return nullptr;
     QNetworkRequest networkRequest = *request->networkRequest();
     const QUrl url = networkRequest.url();
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (!url.isValid()
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         qCWarning(rcduWeb) << "No transfer for the URL" << url.toString();
         return nullptr;
     }
@@ -85,19 +86,20 @@ QNetworkReply *TWAPPHTTPController::createTaskForRequest(
     }
 
     const QByteArray &method = request->httpMethod();
-    QNetworkReply *task = method == "GET"
-        ? m_session->sendCustomRequest(networkRequest, method)
-        : m_session->sendCustomRequest(
-            networkRequest, method, request->requestBody().value_or(QByteArray()));
+    QNetworkReply *task = method == "GET" ? m_session->sendCustomRequest(networkRequest, method)
+                                          : m_session->sendCustomRequest(networkRequest, method,
+                                              request->requestBody().value_or(QByteArray()));
     request->setTask(task);
     m_requests.append(request);
-    connect(task, &QNetworkReply::metaDataChanged, this, [this, task] { didReceiveResponse(task); });
+    connect(
+        task, &QNetworkReply::metaDataChanged, this, [this, task] { didReceiveResponse(task); });
     connect(task, &QNetworkReply::readyRead, this, [this, task] { didReceiveData(task); });
     connect(task, &QNetworkReply::finished, this, [this, task] { didComplete(task); });
     return task;
 }
 
-std::shared_ptr<TWAPPHTTPRequest> TWAPPHTTPController::requestForTask(const QNetworkReply *task) const
+std::shared_ptr<TWAPPHTTPRequest> TWAPPHTTPController::requestForTask(
+    const QNetworkReply *task) const
 {
     for (const auto &request : m_requests) {
         if (task && request->task() == task)
@@ -165,10 +167,12 @@ void TWAPPHTTPController::didComplete(QNetworkReply *task)
     if (isTransportError(task)) {
         forward(didFailWithErrorOperation, request.get());
         if (level >= 1)
-            qCDebug(rcduWeb) << request.get() << statusCode << "FAILED WITH ERROR" << task->errorString();
+            qCDebug(rcduWeb) << request.get() << statusCode << "FAILED WITH ERROR"
+                             << task->errorString();
     } else if (task->error() == QNetworkReply::NoError && request->succeeded()) {
         if (level >= 3) {
-            qCDebug(rcduWeb) << request.get() << statusCode << "RECEIVED" << request->downloadedDataLength() << "bytes";
+            qCDebug(rcduWeb) << request.get() << statusCode << "RECEIVED"
+                             << request->downloadedDataLength() << "bytes";
             qCDebug(rcduWeb).noquote() << ">>> START <<<";
             qCDebug(rcduWeb).noquote() << QString::fromLatin1(request->downloadedData());
             qCDebug(rcduWeb).noquote() << ">>> EOF <<<";

@@ -31,7 +31,8 @@ int timeoutMilliseconds(double seconds)
     const double milliseconds = seconds * 1000.0;
     if (!(milliseconds > 0.0))
         return 0;
-    return static_cast<int>(std::min(std::ceil(milliseconds), double(std::numeric_limits<int>::max())));
+    return static_cast<int>(
+        std::min(std::ceil(milliseconds), double(std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -106,8 +107,8 @@ QString TWAPPHTTPRequest::authSignatureForMessage(
     const QByteArray userBytes = user.toUtf8();
     const QByteArray passwordBytes = password.toUtf8();
     char signature[TWAPP_SIGNATURE_SIZE];
-    if (!twapp_sign_str(messageBytes.constData(), userBytes.constData(), passwordBytes.constData(),
-            signature))
+    if (!twapp_sign_str(
+            messageBytes.constData(), userBytes.constData(), passwordBytes.constData(), signature))
         return {};
     return QString::fromLatin1(signature);
 }
@@ -222,7 +223,8 @@ void TWAPPHTTPRequest::chooseMethod()
     if (m_requestMethod == MethodPostMultipart) {
         m_httpMethod = "POST";
         if (m_multipartBoundary.isEmpty())
-            m_multipartBoundary = base64forData(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1());
+            m_multipartBoundary
+                = base64forData(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1());
         return;
     }
     m_multipartBoundary.clear();
@@ -272,7 +274,8 @@ void TWAPPHTTPRequest::writeMultipartBody()
     // Without any field the body is the close delimiter alone.
     body += "--" + boundary + "--\r\n";
     m_requestBody = body;
-    setHTTPHeaderNamed(contentTypeHeader, QStringLiteral("multipart/form-data; boundary=%1").arg(m_multipartBoundary));
+    setHTTPHeaderNamed(contentTypeHeader,
+        QStringLiteral("multipart/form-data; boundary=%1").arg(m_multipartBoundary));
 }
 
 void TWAPPHTTPRequest::writeFormBody()
@@ -290,7 +293,8 @@ void TWAPPHTTPRequest::writeFormBody()
         }
         m_requestBody = pairs.join(QLatin1Char('&')).toUtf8();
     }
-    setHTTPHeaderNamed(contentTypeHeader, QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    setHTTPHeaderNamed(
+        contentTypeHeader, QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
 }
 
 bool TWAPPHTTPRequest::submit()
@@ -331,7 +335,8 @@ void TWAPPHTTPRequest::logSubmission() const
     for (const Header &header : m_httpHeaders)
         qCDebug(rcduWeb).noquote() << "\t\t" + header.first + "=" + header.second;
     if (m_requestMethod == MethodPostForm || m_requestMethod == MethodPostMultipart)
-        qCDebug(rcduWeb).noquote() << "\tBODY:" << QString::fromUtf8(m_requestBody.value_or(QByteArray()));
+        qCDebug(rcduWeb).noquote()
+            << "\tBODY:" << QString::fromUtf8(m_requestBody.value_or(QByteArray()));
 }
 
 void TWAPPHTTPRequest::cancel()

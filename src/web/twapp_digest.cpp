@@ -48,8 +48,8 @@ void writeHex(const unsigned char *bytes, std::size_t count, char *out)
     out[2 * count] = '\0';
 }
 
-const char *digestHex(const EVP_MD *type, std::size_t size, const void *data, std::size_t length,
-    char *out)
+const char *digestHex(
+    const EVP_MD *type, std::size_t size, const void *data, std::size_t length, char *out)
 {
     unsigned char bytes[EVP_MAX_MD_SIZE];
     const DigestPart part {data, length};
@@ -144,17 +144,16 @@ const char *twapp_sign_at(const void *message, std::size_t length, const char *u
     char *signature = out ? out : own;
     std::snprintf(signature, userFieldStart + 1, "%02X%08X", static_cast<unsigned>(userLength),
         static_cast<unsigned>(~time));
-    writeHex(reinterpret_cast<const unsigned char *>(user), userLength,
-        signature + userFieldStart);
+    writeHex(reinterpret_cast<const unsigned char *>(user), userLength, signature + userFieldStart);
     std::memcpy(signature + userFieldStart + 2 * userLength, digestHex, TWAPP_SHA1_HEX_SIZE);
     return signature;
 }
 
-const char *twapp_sign(const void *message, std::size_t length, const char *user,
-    const char *password, char *out)
+const char *twapp_sign(
+    const void *message, std::size_t length, const char *user, const char *password, char *out)
 {
-    return twapp_sign_at(message, length, user, password,
-        static_cast<std::uint32_t>(std::time(nullptr)), out);
+    return twapp_sign_at(
+        message, length, user, password, static_cast<std::uint32_t>(std::time(nullptr)), out);
 }
 
 const char *twapp_sign_str(const char *message, const char *user, const char *password, char *out)

@@ -79,8 +79,7 @@ TEST_F(MenuPages, IdentPageShowsNameVersionAndNotice)
     EXPECT_EQ(row(0).trimmed(), "IDENT");
     EXPECT_EQ(cell(0, 10).fsize, 25);
     EXPECT_EQ(cell(0, 10).colour, packed(TWAPPColour::lightBlueColour()));
-    const QString nameAndVersion
-        = TWAPP::applicationName() + ' ' + TWAPP::applicationVersionName();
+    const QString nameAndVersion = TWAPP::applicationName() + ' ' + TWAPP::applicationVersionName();
     EXPECT_TRUE(row(8).endsWith(nameAndVersion)) << row(8).toStdString();
     for (int notice = 9; notice <= 11; ++notice) {
         EXPECT_FALSE(row(notice).trimmed().isEmpty()) << notice;
@@ -165,8 +164,7 @@ TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
     EXPECT_EQ(scroll->superview(), panel->screen());
     EXPECT_TRUE(scroll->isVisibleTo(panel.get()));
     const QRectF screenFrame = panel->screen()->frame();
-    EXPECT_EQ(scroll->frame(),
-        QRectF(0.0, 22.5, screenFrame.width(), screenFrame.height() - 22.5));
+    EXPECT_EQ(scroll->frame(), QRectF(0.0, 22.5, screenFrame.width(), screenFrame.height() - 22.5));
     // Qt's geometry runs downwards: the band left free is the screen's bottom.
     EXPECT_EQ(scroll->geometry().top(), 0);
     EXPECT_GE(screenFrame.height() - scroll->geometry().bottom() - 1, 22);

@@ -40,7 +40,8 @@ TEST_F(MenuTargets, AnAnnouncedSimulatorReplacesTheWaitingPageAndCanBeChosen)
     EXPECT_EQ(row(2).trimmed(), "< X-Plane 127.0.0.1");
 
     pressLeft(0);
-    EXPECT_EQ(controller.targets, QStringList {QStringLiteral("127.0.0.1:%1").arg(simulator.port())});
+    EXPECT_EQ(
+        controller.targets, QStringList {QStringLiteral("127.0.0.1:%1").arg(simulator.port())});
 
     // Silent for more than a minute: the target goes, and the waiting page comes back.
     TestClock::now += TWMP_TARGET_SILENCE_LIMIT + 1;

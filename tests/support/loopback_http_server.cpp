@@ -81,10 +81,12 @@ LoopbackHttpServer::LoopbackHttpServer(Scheme scheme, const QString &certificate
     if (scheme == Scheme::Https) {
         auto *server = new QSslServer(this);
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(QSslCertificate(readFile(certificatePath(certificateName))));
-        configuration.setPrivateKey(QSslKey(
-            readFile(certificatePath(certificateName).replace(QLatin1String("-cert"), QLatin1String("-key"))),
-            QSsl::Ec));
+        configuration.setLocalCertificate(
+            QSslCertificate(readFile(certificatePath(certificateName))));
+        configuration.setPrivateKey(
+            QSslKey(readFile(certificatePath(certificateName)
+                                 .replace(QLatin1String("-cert"), QLatin1String("-key"))),
+                QSsl::Ec));
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
         server->setSslConfiguration(configuration);
         m_server = server;
@@ -110,7 +112,8 @@ quint16 LoopbackHttpServer::port() const
 
 QString LoopbackHttpServer::url(const QString &path) const
 {
-    const QString scheme = m_scheme == Scheme::Https ? QStringLiteral("https") : QStringLiteral("http");
+    const QString scheme
+        = m_scheme == Scheme::Https ? QStringLiteral("https") : QStringLiteral("http");
     return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(port()).arg(path);
 }
 
@@ -159,7 +162,8 @@ void LoopbackHttpServer::readFrom(QTcpSocket *socket)
         if (reply.never)
             continue;
         if (reply.delayMs > 0)
-            QTimer::singleShot(reply.delayMs, socket, [this, socket, reply] { answer(socket, reply); });
+            QTimer::singleShot(
+                reply.delayMs, socket, [this, socket, reply] { answer(socket, reply); });
         else
             answer(socket, reply);
     }

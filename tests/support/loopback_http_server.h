@@ -43,12 +43,15 @@ class LoopbackHttpServer : public QObject {
     Q_OBJECT
 
 public:
-    enum class Scheme { Http, Https };
+    enum class Scheme {
+        Http,
+        Https
+    };
     using Handler = std::function<LoopbackHttpAnswer(const LoopbackHttpRecord &)>;
 
     // Listens at once on a free port; certificateName picks "loopback" or "untrusted".
-    explicit LoopbackHttpServer(Scheme scheme = Scheme::Http,
-        const QString &certificateName = QStringLiteral("loopback"));
+    explicit LoopbackHttpServer(
+        Scheme scheme = Scheme::Http, const QString &certificateName = QStringLiteral("loopback"));
     ~LoopbackHttpServer() override;
 
     bool isListening() const;

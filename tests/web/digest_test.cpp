@@ -25,8 +25,8 @@ TEST(Digest, Sha1MatchesThePublishedVectors)
     EXPECT_STREQ(twapp_sha1_hex_str("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
         "84983E441C3BD26EBAAE4AA1F95129E5E54670F1");
     const std::string million(1000000, 'a');
-    EXPECT_STREQ(twapp_sha1_hex(million.data(), million.size()),
-        "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F");
+    EXPECT_STREQ(
+        twapp_sha1_hex(million.data(), million.size()), "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F");
     // Bytes, not text: a zero byte is part of the input.
     char withZero[TWAPP_SHA1_HEX_SIZE];
     char cut[TWAPP_SHA1_HEX_SIZE];
@@ -135,7 +135,8 @@ TEST(Signature, RefusesMalformedShapes)
     const std::string good = signAt("m", "ab", "pw", 99);
     std::string lowerDigest = good;
     for (std::size_t i = 14; i < lowerDigest.size(); ++i)
-        lowerDigest[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerDigest[i])));
+        lowerDigest[i]
+            = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerDigest[i])));
     const std::string cases[] = {
         "",
         good.substr(0, 30),
@@ -163,8 +164,7 @@ TEST(Signature, ExtractsTheUserOrRefusesTheText)
     EXPECT_STREQ(own, "A");
 
     const char *refused[] = {
-        nullptr,
-        "",
+        nullptr, "",
         "02FFFFFFF", // shorter than the length and time fields
         "0GFFFFFFFF6162X", // length not hex
         "02FFFFFFFF6162", // nothing after the user field

@@ -21,8 +21,8 @@ TEST(Request, StartsWithTheIdentityHeaders)
     EXPECT_EQ(request->httpHeaderForKey(s("TWDeviceID")), twapp_device_id());
     EXPECT_EQ(request->httpHeaderForKey(s("TWDeviceType")), twapp_device_model());
     EXPECT_EQ(request->httpHeaderForKey(s("TWAppID")), s("3"));
-    EXPECT_EQ(request->httpHeaderForKey(s("TWAppVersion")),
-        QString::number(TWAPP::applicationVersion()));
+    EXPECT_EQ(
+        request->httpHeaderForKey(s("TWAppVersion")), QString::number(TWAPP::applicationVersion()));
     EXPECT_EQ(request->httpHeaderForKey(s("TWSystemName")),
         twapp_system_name() + ' ' + twapp_system_version());
     EXPECT_EQ(request->httpHeaderForKey(s("TWAppName")),

@@ -25,8 +25,8 @@ protected:
         ASSERT_TRUE(server.isListening());
     }
 
-    std::shared_ptr<TWAPPHTTPRequest> start(const QString &url, QObject *receiver,
-        qint64 method = TWAPPHTTPRequest::MethodGet)
+    std::shared_ptr<TWAPPHTTPRequest> start(
+        const QString &url, QObject *receiver, qint64 method = TWAPPHTTPRequest::MethodGet)
     {
         auto request = TWAPPHTTPRequest::requestWithURL(url);
         request->setRequestMethod(method);
@@ -44,7 +44,8 @@ protected:
 };
 
 // The parts of a multipart body by name: content and whether it was marked as bytes.
-QMap<QByteArray, QPair<QByteArray, bool>> multipartParts(const QByteArray &body, const QByteArray &boundary)
+QMap<QByteArray, QPair<QByteArray, bool>> multipartParts(
+    const QByteArray &body, const QByteArray &boundary)
 {
     QMap<QByteArray, QPair<QByteArray, bool>> parts;
     const QByteArray delimiter = "--" + boundary + "\r\n";
@@ -86,7 +87,8 @@ TEST_F(Transfer, GetSendsTheIdentityHeadersAndTheFieldsAsQuery)
     EXPECT_EQ(received.header("TWDeviceID"), twapp_device_id().toUtf8());
     EXPECT_EQ(received.header("TWAppID"), "3");
     EXPECT_EQ(received.header("TWAppName"), request->httpHeaderForKey(s("TWAppName")).toUtf8());
-    EXPECT_EQ(received.header("TWSystemName"), request->httpHeaderForKey(s("TWSystemName")).toUtf8());
+    EXPECT_EQ(
+        received.header("TWSystemName"), request->httpHeaderForKey(s("TWSystemName")).toUtf8());
     EXPECT_TRUE(received.hasHeader("TWAppVersion"));
     EXPECT_TRUE(received.hasHeader("TWDeviceType"));
 

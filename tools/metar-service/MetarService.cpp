@@ -157,10 +157,6 @@ void MetarService::readRequest(QSslSocket *socket)
             reply = answer(requestLine[1]);
     }
     socket->setProperty("answered", true);
-    if (m_silent)
-        return;
-    if (m_fixedAnswer)
-        reply = *m_fixedAnswer;
     QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
         + reasonPhrase(reply.status) + "\r\nConnection: close\r\n";
     if (reply.status != 204) {

@@ -6,8 +6,6 @@
 #include <QSslServer>
 #include <QString>
 
-#include <optional>
-
 class QSslSocket;
 
 // Serves METAR reports over HTTPS, one report per airport, read from a text file with one
@@ -43,10 +41,6 @@ public:
     // The answer to one request target (path and query).
     Answer answer(const QByteArray &target) const;
 
-    // For tests of a failing service: every request gets this answer instead, as it is.
-    void setFixedAnswer(const Answer &answer) { m_fixedAnswer = answer; }
-    // For tests of a service that hangs: requests are read and never answered.
-    void setSilent(bool silent) { m_silent = silent; }
     // The head (request line and headers) of the last request read, and how many there were.
     QByteArray lastRequestHead() const { return m_lastRequestHead; }
     int requestCount() const { return m_requestCount; }
@@ -58,8 +52,6 @@ private:
     QSslServer m_server;
     QSslConfiguration m_tls;
     QHash<QByteArray, QByteArray> m_reports;
-    std::optional<Answer> m_fixedAnswer;
-    bool m_silent = false;
     QByteArray m_lastRequestHead;
     int m_requestCount = 0;
 };
