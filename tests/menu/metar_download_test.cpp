@@ -94,8 +94,7 @@ TEST_F(MetarDownload, AnswersOfOurOwnKindOfService)
         peers.standIn.answerWith(answerOf(c.status, c.body));
         recorder.events.clear();
         const auto metar = download("KJFK");
-        EXPECT_EQ(recorder.events,
-            QStringList {c.state == TWSKYMETAR::Ready ? "finish" : "fail"});
+        EXPECT_EQ(recorder.events, QStringList {c.state == TWSKYMETAR::Ready ? "finish" : "fail"});
         EXPECT_EQ(metar->metarState(), c.state);
         EXPECT_EQ(QByteArray(metar->mText()), c.text);
         EXPECT_GT(metar->metarExpiry(), 0);

@@ -68,7 +68,8 @@ MetarPeers::~MetarPeers()
 
 void MetarPeers::useService()
 {
-    qputenv("RCDU_METAR_SERVICE_URL", QByteArray("https://127.0.0.1:") + QByteArray::number(servicePort));
+    qputenv("RCDU_METAR_SERVICE_URL",
+        QByteArray("https://127.0.0.1:") + QByteArray::number(servicePort));
 }
 
 void MetarPeers::useWeatherCenter()

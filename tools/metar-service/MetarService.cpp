@@ -6,6 +6,8 @@
 #include <QSslSocket>
 #include <QUrlQuery>
 
+#include <cstdio>
+
 namespace {
 
 // A request head longer than this is refused: nothing legitimate here comes near it.
@@ -96,15 +98,18 @@ quint16 MetarService::listen(quint16 port)
 bool MetarService::makeSelfSignedCertificate(const QString &certificatePath, const QString &keyPath)
 {
     QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     openssl.start("openssl",
         {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
             "-days", "30", "-subj", "/CN=localhost", "-addext",
             "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", keyPath, "-out",
             certificatePath});
     openssl.closeWriteChannel();
-    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
+    const bool made = openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
         && openssl.exitCode() == 0;
+    // Its progress output is noise; its complaints are not.
+    if (!made)
+        std::fputs(openssl.readAllStandardError().constData(), stderr);
+    return made;
 }
 
 MetarService::Answer MetarService::answer(const QByteArray &target) const
