@@ -117,14 +117,8 @@ bool TWSKYMETAR::metarExpired() const
     return m_expiry < now();
 }
 
-TWSKYMETAR *TWSKYMETAR::startMETARDownload()
+std::shared_ptr<TWAPPHTTPRequest> TWSKYMETAR::makeRequest()
 {
-    if (m_airportID.isEmpty())
-        return nullptr;
-    if (m_state == Downloading || m_request)
-        return this;
-    m_expiry = 0;
-
     const QString service = serviceBaseURL();
     m_fromWeatherCenter = service.isEmpty();
     std::shared_ptr<TWAPPHTTPRequest> request;
@@ -134,7 +128,6 @@ TWSKYMETAR *TWSKYMETAR::startMETARDownload()
             return nullptr;
         for (const char *header : identityHeaders)
             request->setHTTPHeaderNamed(header, QString());
-        request->setRequestMethod(TWAPPHTTPRequest::MethodGet);
         request->addPostFieldNamed("ids", m_airportID);
         request->addPostFieldNamed("format", QStringLiteral("raw"));
     } else {
@@ -142,16 +135,34 @@ TWSKYMETAR *TWSKYMETAR::startMETARDownload()
             service + "/api/metar", requestTimeout, authKey, QString(), QString(), 0);
         if (!request)
             return nullptr;
-        request->setRequestMethod(TWAPPHTTPRequest::MethodGet);
         request->addPostFieldNamed("icao", m_airportID);
     }
+    // The fields go out as the query of a GET.
+    request->setRequestMethod(TWAPPHTTPRequest::MethodGet);
+    return request;
+}
+
+TWSKYMETAR *TWSKYMETAR::startMETARDownload()
+{
+    if (m_airportID.isEmpty())
+        return nullptr;
+    if (m_state == Downloading || m_request)
+        return this;
+    m_expiry = 0;
+
+    const std::shared_ptr<TWAPPHTTPRequest> request = makeRequest();
+    if (!request)
+        return nullptr;
     m_request = request;
     request->setDelegate(this);
     if (!request->submit()) {
         qCWarning(rcduMetar) << "could not start the METAR download for" << m_airportID;
         dropRequest();
         m_state = Failed;
-        report("metarDidFailWithError");
+        // Told on the next pass of the event loop, so that a caller that redraws after
+        // starting the download cannot wipe out the news of its failure.
+        QMetaObject::invokeMethod(
+            this, [this] { report("metarDidFailWithError"); }, Qt::QueuedConnection);
         return this;
     }
     m_state = Downloading;

@@ -18,9 +18,9 @@ class TWAPPHTTPRequest;
 // "TWRCDUMETARURL", switches to it: GET <base>/api/metar?icao=KJFK with the identity headers,
 // answered by the report or "NOT FOUND".
 //
-// The delegate is told once, on the main thread, through its Q_INVOKABLE metarDidFinishLoading()
-// or metarDidFailWithError(), when it has them; the object then forgets its delegate. The
-// delegate may delete the object inside either call.
+// The delegate is told once, on the main thread and never inside startMETARDownload, through
+// its Q_INVOKABLE metarDidFinishLoading() or metarDidFailWithError(), when it has them; the
+// object forgets its delegate first, so the delegate may release it with deleteLater() there.
 class TWSKYMETAR : public QObject, public TWSKYMETARDecoders {
     Q_OBJECT
 
@@ -80,6 +80,7 @@ public:
     Q_INVOKABLE void didFailWithError(TWAPPHTTPRequest *request);
 
 private:
+    std::shared_ptr<TWAPPHTTPRequest> makeRequest();
     void finish(const QByteArray &answer);
     void fail();
     void report(const char *operation);

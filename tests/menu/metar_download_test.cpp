@@ -174,6 +174,18 @@ TEST_F(MetarDownload, StartsOnceAndOnlyWithAnAirport)
     EXPECT_EQ(metar->windSpeed(), 16);
 }
 
+TEST_F(MetarDownload, ServiceThatCannotBeAskedFailsOnTheNextPass)
+{
+    qputenv("RCDU_METAR_SERVICE_URL", "ftp://127.0.0.1:1");
+    TWSKYMETAR metar(QStringLiteral("KJFK"));
+    metar.setDelegate(&recorder);
+    EXPECT_EQ(metar.startMETARDownload(), &metar);
+    EXPECT_EQ(metar.metarState(), TWSKYMETAR::Failed);
+    EXPECT_TRUE(recorder.events.isEmpty());
+    ASSERT_TRUE(loopbackWaitUntil([&] { return !recorder.events.isEmpty(); }));
+    EXPECT_EQ(recorder.events, QStringList {"fail"});
+}
+
 TEST_F(MetarDownload, KnownTextIsReadyForFiveMinutes)
 {
     const auto metar = TWSKYMETAR::metarWithText(egll, 1234);

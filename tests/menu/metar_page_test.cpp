@@ -182,6 +182,8 @@ TEST_F(MetarPage, FailuresKeepThePreviousReport)
         std::function<void(MetarPeers &)> fail;
     } cases[] = {
         {"service down", [](MetarPeers &p) { p.useServiceThatIsDown(); }},
+        {"service that cannot be asked",
+            [](MetarPeers &) { qputenv("RCDU_METAR_SERVICE_URL", "ftp://127.0.0.1:1"); }},
         {"server error",
             [](MetarPeers &p) {
                 p.useStandInAsService();
@@ -262,6 +264,12 @@ TEST_F(MetarPage, RefreshDropsTheReportAndDownloadsAgain)
     ASSERT_TRUE(waitForAnswer());
     EXPECT_EQ(shownReport(), egll);
     EXPECT_EQ(peers.service.requestCount(), 2);
+
+    // A download that cannot even start still says so.
+    qputenv("RCDU_METAR_SERVICE_URL", "ftp://127.0.0.1:1");
+    pressRight(5);
+    ASSERT_TRUE(waitForAnswer());
+    expectError("  SERVICE UNAVAILABLE");
 }
 
 TEST_F(MetarPage, ReportArrivingAfterThePageWasLeftIsKept)
