@@ -199,9 +199,7 @@ void TWRCDUAPPM::initialiseFMC()
 {
     if (m_fmcState == Initialising)
         return;
-    for (TWRCDUSMSGView *light : {msgLeftUp(), msgLeftDown(), msgRightUp(), msgRightDown()})
-        light->show();
-    setExecLight(true);
+    setLamps(true);
     setFmcState(Initialising);
     if (!m_lampTestTimer) {
         m_lampTestTimer = new QTimer(this);
@@ -217,9 +215,14 @@ void TWRCDUAPPM::finishInit()
     // A page chosen during the lamp test stays, but the lamps go out all the same.
     if (m_fmcState == Initialising)
         setFmcState(twmp_tgt_count() > 0 ? TargetList : Waiting);
+    setLamps(false);
+}
+
+void TWRCDUAPPM::setLamps(bool on)
+{
     for (TWRCDUSMSGView *light : {msgLeftUp(), msgLeftDown(), msgRightUp(), msgRightDown()})
-        light->hide();
-    setExecLight(false);
+        light->setVisible(on);
+    setExecLight(on);
 }
 
 void TWRCDUAPPM::setFmcState(qint64 state)

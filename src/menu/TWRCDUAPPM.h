@@ -96,7 +96,7 @@ public:
 
     // A problem with the bus (the port is taken, say) shown in the scratchpad while it is
     // empty; the empty text means none.
-    void setBusProblem(const QString &text);
+    Q_INVOKABLE void setBusProblem(const QString &text);
     QString busProblem() const { return m_busProblem; }
 
     // Page actions, called by the keys with their resource, which they do not need.
@@ -141,6 +141,8 @@ private:
 
     void addMenuKeys();
     void loadSettings();
+    // The four message lights and the EXEC light of the lamp test.
+    void setLamps(bool on);
     // Clears the screen and the side keys, empties the scratchpad and draws the page.
     void redraw(Page page);
     void showInitialising();

@@ -4,11 +4,13 @@
 
 #include "TWAPP.h"
 #include "TWAPPColour.h"
+#include "TWDelegateOperation.h"
 #include "TWRCDUButton.h"
 #include "TWRCDUSMSGView.h"
 #include "TWRCDUScreen.h"
 #include "UIScrollView.h"
 #include "UITextView.h"
+#include "render_support.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -168,6 +170,19 @@ TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
     // The text is taller than the screen: the scroller takes over.
     EXPECT_GT(text->height(), scroll->viewport()->height());
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    // White text on black.
+    const QImage image = renderWidget(*scroll).convertToFormat(QImage::Format_ARGB32);
+    int black = 0;
+    int bright = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            black += pixel == Qt::black;
+            bright += pixel.alpha() == 255 && pixel.lightness() > 200;
+        }
+    }
+    EXPECT_GT(black, image.width() * image.height() / 2);
+    EXPECT_GT(bright, 100);
     // A new page cleared the scratchpad.
     EXPECT_TRUE(scratchpad().trimmed().isEmpty());
 
@@ -176,6 +191,20 @@ TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
     press("LEGAL");
     EXPECT_EQ(panel->legalScrollView(), scroll) << "made once";
     EXPECT_TRUE(scroll->isVisibleTo(panel.get()));
+}
+
+TEST_F(MenuPages, ControllerReachesTheTickAndTheBusProblemByName)
+{
+    // The controller knows panels only as base panels and calls these by name.
+    started();
+    press("SIMS");
+    addTarget(49001);
+    EXPECT_TRUE(
+        TWDelegateOperation("showTime").call(panel.get(), QVariant::fromValue(&controller)));
+    EXPECT_EQ(row(2).trimmed(), "< X-Plane 127.0.0.1");
+    EXPECT_TRUE(TWDelegateOperation("setBusProblem")
+                    .call(panel.get(), QStringLiteral("UDP PORT 2425 IN USE")));
+    EXPECT_EQ(panel->busProblem(), "UDP PORT 2425 IN USE");
 }
 
 } // namespace
