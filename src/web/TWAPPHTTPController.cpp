@@ -124,9 +124,10 @@ void TWAPPHTTPController::didReceiveResponse(QNetworkReply *task)
     if (!request)
         return;
     if (request->debugLevel() >= 4) {
-        qCDebug(rcduWeb) << this << "RECEIVED RESPONSE" << task->url()
-                         << task->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
-                         << task->rawHeaderPairs();
+        qCDebug(rcduWeb).noquote()
+            << this << "RECEIVED RESPONSE" << task->url()
+            << task->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
+            << task->rawHeaderPairs();
     }
     // Every response starts a fresh body.
     request->receivedData() = QByteArray("");
@@ -167,23 +168,23 @@ void TWAPPHTTPController::didComplete(QNetworkReply *task)
     if (isTransportError(task)) {
         forward(didFailWithErrorOperation, request.get());
         if (level >= 1)
-            qCDebug(rcduWeb) << request.get() << statusCode << "FAILED WITH ERROR"
-                             << task->errorString();
+            qCDebug(rcduWeb).noquote()
+                << request.get() << statusCode << "FAILED WITH ERROR" << task->errorString();
     } else if (task->error() == QNetworkReply::NoError && request->succeeded()) {
         if (level >= 3) {
-            qCDebug(rcduWeb) << request.get() << statusCode << "RECEIVED"
-                             << request->downloadedDataLength() << "bytes";
+            qCDebug(rcduWeb).noquote() << request.get() << statusCode << "RECEIVED"
+                                       << request->downloadedDataLength() << "bytes";
             qCDebug(rcduWeb).noquote() << ">>> START <<<";
             qCDebug(rcduWeb).noquote() << QString::fromLatin1(request->downloadedData());
             qCDebug(rcduWeb).noquote() << ">>> EOF <<<";
         } else if (level >= 2) {
-            qCDebug(rcduWeb) << request.get() << statusCode << "SUCCESS";
+            qCDebug(rcduWeb).noquote() << request.get() << statusCode << "SUCCESS";
         }
         forward(didFinishLoadingOperation, request.get());
     } else {
         forward(didFailWithErrorOperation, request.get());
         if (level >= 1)
-            qCDebug(rcduWeb) << request.get() << statusCode << "FAILED";
+            qCDebug(rcduWeb).noquote() << request.get() << statusCode << "FAILED";
     }
     // A delegate that cancelled or submitted again inside its callback has taken charge.
     if (request->task() == task) {

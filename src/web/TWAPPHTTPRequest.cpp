@@ -26,6 +26,12 @@ bool isAsciiAlphanumeric(char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The values of a field: its one value, or each of a gathered list.
+QVariantList valuesOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList {value};
+}
+
 int timeoutMilliseconds(double seconds)
 {
     const double milliseconds = seconds * 1000.0;
@@ -171,14 +177,10 @@ void TWAPPHTTPRequest::addPostFieldNamed(const QString &name, const QVariant &va
             m_postParameters.append({name, value});
         return;
     }
-    // Several values of one name gather in a list of texts.
-    QStringList values;
-    if (existing->second.typeId() == QMetaType::QStringList)
-        values = existing->second.toStringList();
-    else
-        values.append(existing->second.toString());
-    if (isText)
-        values.append(value.toString());
+    // Several values of one name gather in a list.
+    QVariantList values = valuesOf(existing->second);
+    if (value.isValid())
+        values.append(value);
     existing->second = values;
 }
 
@@ -256,19 +258,13 @@ void TWAPPHTTPRequest::writeMultipartBody()
             body += "Content-Type: application/octet-stream\r\n";
         body += "\r\n" + content + "\r\n";
     };
+    // Each value of a gathered name is a part of its own, as in a form body.
     for (const Field &field : m_postParameters) {
-        switch (field.second.typeId()) {
-        case QMetaType::QString:
-            writePart(field.first, field.second.toString().toUtf8(), false);
-            break;
-        case QMetaType::QByteArray:
-            writePart(field.first, field.second.toByteArray(), true);
-            break;
-        default:
-            // Each value of a gathered name is a part of its own, as in a form body.
-            for (const QString &value : field.second.toStringList())
-                writePart(field.first, value.toUtf8(), false);
-            break;
+        for (const QVariant &value : valuesOf(field.second)) {
+            if (value.typeId() == QMetaType::QByteArray)
+                writePart(field.first, value.toByteArray(), true);
+            else
+                writePart(field.first, value.toString().toUtf8(), false);
         }
     }
     // Without any field the body is the close delimiter alone.
@@ -283,13 +279,11 @@ void TWAPPHTTPRequest::writeFormBody()
     if (!m_postParameters.isEmpty()) {
         QStringList pairs;
         for (const Field &field : m_postParameters) {
-            QStringList values;
-            if (field.second.typeId() == QMetaType::QString)
-                values.append(field.second.toString());
-            else if (field.second.typeId() == QMetaType::QStringList)
-                values = field.second.toStringList();
-            for (const QString &value : values)
-                pairs.append(field.first + QLatin1Char('=') + urlEncodedStringFrom(value));
+            for (const QVariant &value : valuesOf(field.second)) {
+                if (value.typeId() == QMetaType::QString)
+                    pairs.append(
+                        field.first + QLatin1Char('=') + urlEncodedStringFrom(value.toString()));
+            }
         }
         m_requestBody = pairs.join(QLatin1Char('&')).toUtf8();
     }
@@ -324,7 +318,7 @@ void TWAPPHTTPRequest::logSubmission() const
 {
     if (m_debugLevel < 1 || !rcduWeb().isDebugEnabled())
         return;
-    qCDebug(rcduWeb) << this << "SENDING REQUEST ...";
+    qCDebug(rcduWeb).noquote() << this << "SENDING REQUEST ...";
     if (m_debugLevel < 3) {
         qCDebug(rcduWeb).noquote() << "\t" + m_networkRequest->url().toString();
         return;

@@ -97,7 +97,7 @@ public:
 
     // The value is a QString, or a QByteArray for a multipart request (ignored while the
     // method is another), or invalid to remove the field. With postParameterOverload the
-    // values of one name gather in a QStringList.
+    // values of one name gather in a QVariantList.
     void addPostFieldNamed(const QString &name, const QVariant &value);
     QVariant postParameterNamed(const QString &name) const;
     qsizetype numberOfPostParameters() const { return m_postParameters.size(); }

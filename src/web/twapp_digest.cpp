@@ -15,7 +15,6 @@ constexpr std::size_t sha1Size = 20;
 constexpr std::size_t md5Size = 16;
 // Length field, time field, then the user; the digest follows the user.
 constexpr std::size_t userFieldStart = 10;
-constexpr std::size_t digestHexLength = 2 * sha1Size;
 // No signature shorter than this is parsed at all.
 constexpr std::size_t signatureMinLength = 31;
 
@@ -196,13 +195,10 @@ bool twapp_verify(const void *message, std::size_t length, const char *user, con
     char signedUser[TWAPP_SIGNATURE_USER_SIZE];
     if (!twapp_signature_user(signature, signedUser))
         return false;
-    // The user field must hold the given name whole, and the digest must end the text.
+    // The user field must hold the given name whole.
     const std::size_t userLength = std::strlen(user);
     const std::size_t declaredLength = static_cast<std::size_t>(hexByte(signature));
     if (declaredLength != userLength || std::memcmp(signedUser, user, userLength) != 0)
-        return false;
-    const std::size_t digestStart = userFieldStart + 2 * userLength;
-    if (signatureLength != digestStart + digestHexLength)
         return false;
 
     std::uint32_t complement = 0;
@@ -212,10 +208,13 @@ bool twapp_verify(const void *message, std::size_t length, const char *user, con
             return false;
         complement = (complement << 4) | static_cast<std::uint32_t>(digit);
     }
-    char expected[TWAPP_SHA1_HEX_SIZE];
-    if (!signedDigestHex(message, length, user, password, ~complement, expected))
+    // The one text the signer makes for that time: every field and all forty digest digits
+    // must match it, so no other spelling of the same values passes either.
+    char expected[TWAPP_SIGNATURE_SIZE];
+    if (!twapp_sign_at(message, length, user, password, ~complement, expected))
         return false;
-    return CRYPTO_memcmp(signature + digestStart, expected, digestHexLength) == 0;
+    return std::strlen(expected) == signatureLength
+        && CRYPTO_memcmp(signature, expected, signatureLength) == 0;
 }
 
 bool twapp_verify_str(

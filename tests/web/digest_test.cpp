@@ -132,26 +132,33 @@ TEST(Signature, RefusesEveryChangedCharacter)
 
 TEST(Signature, RefusesMalformedShapes)
 {
-    const std::string good = signAt("m", "ab", "pw", 99);
-    std::string lowerDigest = good;
-    for (std::size_t i = 14; i < lowerDigest.size(); ++i)
-        lowerDigest[i]
-            = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerDigest[i])));
+    const std::string good = signAt("m", "pilot", "pw", 99);
+    ASSERT_EQ(good.substr(0, 20), "05FFFFFF9C70696C6F74");
+    // The same values with their letters in lower case, field by field.
+    const auto lowered = [&](std::size_t from, std::size_t to) {
+        std::string text = good;
+        for (std::size_t i = from; i < to; ++i)
+            text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        return text;
+    };
     const std::string cases[] = {
         "",
         good.substr(0, 30),
         good.substr(0, good.size() - 1),
         good + "0",
         good + good,
-        "03" + good.substr(2),
-        "01" + good.substr(2),
-        "G2" + good.substr(2),
+        "06" + good.substr(2),
+        "04" + good.substr(2),
+        "G5" + good.substr(2),
         good.substr(0, 5) + "Z" + good.substr(6),
         good.substr(0, 10) + "6Z" + good.substr(12),
-        lowerDigest,
+        lowered(2, 10),
+        lowered(10, 20),
+        lowered(20, good.size()),
     };
     for (const std::string &signature : cases)
-        EXPECT_FALSE(twapp_verify_str("m", "ab", "pw", signature.c_str())) << signature;
+        EXPECT_FALSE(twapp_verify_str("m", "pilot", "pw", signature.c_str())) << signature;
+    EXPECT_TRUE(twapp_verify_str("m", "pilot", "pw", good.c_str()));
 }
 
 TEST(Signature, ExtractsTheUserOrRefusesTheText)

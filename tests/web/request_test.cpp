@@ -122,6 +122,9 @@ TEST(Request, FieldsReplaceGatherAndRefuseWrongKinds)
     request->addPostFieldNamed(s("k"), QVariant());
     request->addPostFieldNamed(s("k"), s("3"));
     EXPECT_EQ(request->postParameterNamed(s("k")).toStringList(), QStringList({"1", "2", "3"}));
+    request->addPostFieldNamed(s("b"), QByteArray("more"));
+    EXPECT_EQ(request->postParameterNamed(s("b")),
+        QVariant(QVariantList {QByteArray("bytes"), QByteArray("more")}));
     EXPECT_FALSE(request->postParameterNamed(s("")).isValid());
 }
 

@@ -153,6 +153,7 @@ TEST_F(Transfer, PostSendsTheMultipartForm)
     request->addPostFieldNamed(s("text"), s("h\xC3\xA9llo"));
     const QByteArray bytes("\x00\x01\xFF\r\n--", 7);
     request->addPostFieldNamed(s("blob"), bytes);
+    request->addPostFieldNamed(s("blob"), QByteArray("second"));
     request->addPostFieldNamed(s("k"), s("1"));
     request->addPostFieldNamed(s("k"), s("2"));
     ASSERT_TRUE(request->submit());
@@ -167,9 +168,10 @@ TEST_F(Transfer, PostSendsTheMultipartForm)
     const auto parts = multipartParts(received.body, boundary);
     EXPECT_EQ(parts.value("text"), qMakePair(QByteArray("h\xC3\xA9llo"), false));
     EXPECT_EQ(parts.value("blob"), qMakePair(bytes, true));
+    EXPECT_EQ(parts.value("blob#2"), qMakePair(QByteArray("second"), true));
     EXPECT_EQ(parts.value("k"), qMakePair(QByteArray("1"), false));
     EXPECT_EQ(parts.value("k#2"), qMakePair(QByteArray("2"), false));
-    EXPECT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts.size(), 5);
 }
 
 TEST_F(Transfer, StatusesOtherThan200Fail)
@@ -316,4 +318,94 @@ TEST_F(Transfer, HttpsTrustsTheAddedCertificateAndRefusesOthers)
     EXPECT_EQ(refused.events, QStringList({"fail"}));
     EXPECT_EQ(refused.finalStatus, 0u);
     EXPECT_TRUE(untrusted.requests().isEmpty());
+}
+
+namespace {
+
+QStringList webLog;
+
+void recordWebLog(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category) == QLatin1String("rcdu.web"))
+        webLog.append(message);
+}
+
+} // namespace
+
+TEST_F(Transfer, DebugLevelLogsTheExchangeThroughTheWebCategory)
+{
+    webLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWebLog);
+    QLoggingCategory::setFilterRules(QStringLiteral("rcdu.web.debug=true"));
+
+    server.answerWith({200, "answer body", {}, 0, false});
+    const auto quiet = start(server.url(s("/quiet")), &delegate, TWAPPHTTPRequest::MethodPostForm);
+    ASSERT_TRUE(quiet->submit());
+    ASSERT_TRUE(waitForEnd(delegate));
+    EXPECT_TRUE(webLog.isEmpty()) << webLog.join('\n').toStdString();
+
+    RecordingDelegate loud;
+    const auto request = start(server.url(s("/loud")), &loud, TWAPPHTTPRequest::MethodPostForm);
+    request->setDebugLevel(3);
+    request->addPostFieldNamed(s("a"), s("1"));
+    ASSERT_TRUE(request->submit());
+    ASSERT_TRUE(waitForEnd(loud));
+
+    QLoggingCategory::setFilterRules({});
+    qInstallMessageHandler(previous);
+    const QString log = webLog.join('\n');
+    for (const QString &line : {s("SENDING REQUEST ..."), s("\tURL: ") + server.url(s("/loud")),
+             s("\tMETHOD: POST"), s("\t\tTWAppID=3"), s("\tBODY: a=1"), s(" 200 RECEIVED 11 bytes"),
+             s(">>> START <<<\nanswer body\n>>> EOF <<<")}) {
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\nin\n" << log.toStdString();
+    }
+}
+
+TEST_F(Transfer, PlatformRequestGoesOutAsAnEmptyForm)
+{
+    const auto request
+        = TWAPPHTTPRequest::requestWithNetworkRequest(QNetworkRequest(QUrl(server.url(s("/raw")))));
+    request->setDelegate(&delegate);
+    EXPECT_TRUE(request->url().isEmpty());
+    ASSERT_TRUE(request->submit());
+    ASSERT_TRUE(waitForEnd(delegate));
+    const LoopbackHttpRecord &received = server.requests().first();
+    EXPECT_EQ(received.method, "POST");
+    EXPECT_EQ(received.target, "/raw");
+    EXPECT_EQ(received.header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(received.header("Content-Length"), "0");
+    EXPECT_EQ(received.header("TWAppID"), "3");
+}
+
+TEST_F(Transfer, RedirectsAreFollowedInsideTheClient)
+{
+    server.answerWith([this](const LoopbackHttpRecord &record) {
+        if (record.target == "/old")
+            return LoopbackHttpAnswer {
+                302, "moved", {{"Location", server.url(s("/new")).toUtf8()}}};
+        return LoopbackHttpAnswer {200, "new place", {}, 0, false};
+    });
+    const auto request = start(server.url(s("/old")), &delegate);
+    ASSERT_TRUE(request->submit());
+    ASSERT_TRUE(waitForEnd(delegate));
+    EXPECT_EQ(delegate.events.last(), "finish");
+    EXPECT_EQ(delegate.finalStatus, 200u);
+    EXPECT_EQ(delegate.finalBody, "new place");
+}
+
+TEST_F(Transfer, RequestCanBeSubmittedAgainFromItsFinalCallback)
+{
+    ResubmittingDelegate again;
+    auto request = start(server.url(s("/again")), &again);
+    request->setObject(s("context"));
+    ASSERT_TRUE(request->submit());
+    const std::weak_ptr<TWAPPHTTPRequest> watch = request;
+    request.reset();
+    ASSERT_TRUE(loopbackWaitUntil([&] { return again.events.count("finish") == 2; }));
+    EXPECT_TRUE(again.resubmitted);
+    EXPECT_EQ(server.requests().size(), 2);
+    // The second exchange ran to its end under the controller's hold, then let go.
+    EXPECT_EQ(again.finalObject, QVariant(s("context")));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(TWAPPHTTPController::sharedController()->numberOfRunningRequests(), 0);
 }

@@ -38,3 +38,18 @@ public:
     Q_INVOKABLE void didFinishLoading(TWAPPHTTPRequest *) { events << "finish"; }
     Q_INVOKABLE void didFailWithError(TWAPPHTTPRequest *) { events << "fail"; }
 };
+
+// Submits its request once more from inside the first final callback.
+class ResubmittingDelegate : public RecordingDelegate {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void didFinishLoading(TWAPPHTTPRequest *request)
+    {
+        RecordingDelegate::didFinishLoading(request);
+        if (events.count("finish") == 1)
+            resubmitted = request->submit();
+    }
+
+    bool resubmitted = false;
+};
