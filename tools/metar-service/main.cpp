@@ -2,9 +2,10 @@
 //
 //   metar-service --reports reports.txt [--port 0] [--certificate cert.pem --key key.pem]
 //
-// Prints "https <port>" once it listens. Without the certificate files, or when they do not
-// exist yet, a self-signed certificate for localhost and 127.0.0.1 is made with openssl and
-// written there (or into a temporary folder), so a client can be told to trust it.
+// Prints "https <port>" once it listens, then "certificate <file>". Without the certificate
+// files, or when they do not exist yet, a self-signed certificate for localhost and 127.0.0.1
+// is made with openssl and written there (or into a temporary folder that lasts as long as the
+// service), so a client can be told to trust it.
 #include "MetarService.h"
 
 #include <QCommandLineParser>
