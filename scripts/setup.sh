@@ -14,6 +14,7 @@ rcdu_test_packages=(
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3
+  openssl
 )
 
 rcdu_missing_packages() {

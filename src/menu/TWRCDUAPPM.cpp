@@ -11,6 +11,7 @@
 #include "TWRCDUMenuSettings.h"
 #include "TWRCDUSMSGView.h"
 #include "TWRCDUScreen.h"
+#include "TWSKYMETAR.h"
 #include "TWScroller.h"
 #include "UIScrollView.h"
 #include "UITextView.h"
@@ -22,6 +23,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cmath>
 
 using TWRCDUFunctionKeys::Key;
@@ -245,12 +247,15 @@ void TWRCDUAPPM::setFmcState(qint64 state)
     case Call:
         redraw(&TWRCDUAPPM::showCall);
         break;
+    case Metar:
+        redraw(&TWRCDUAPPM::showMETAR);
+        refreshMETAR();
+        break;
     case Legal:
         redraw(&TWRCDUAPPM::showLegal);
         break;
     default:
-        // The target list draws itself at the next tick; the METAR page has no drawing of
-        // its own here.
+        // The target list draws itself at the next tick.
         redraw(nullptr);
         break;
     }
@@ -563,6 +568,156 @@ void TWRCDUAPPM::setCallConnectCancel(const QVariant &)
         twmp_tgt_uncall(TWRCDUCallEntry::addressText(m_callAddress).c_str(), m_callPort);
     m_callState = CallIdle;
     redraw(&TWRCDUAPPM::showCall);
+}
+
+// The METAR page.
+
+namespace {
+
+constexpr qint64 metarFirstRow = 6;
+constexpr qint64 metarLastRow = 11;
+
+// Four letters, from the scratchpad's characters without its blanks; none when the entry is
+// something else. An empty entry gives the empty text.
+std::optional<QString> airportEntry(const QString &scratchpad)
+{
+    QString entry;
+    for (const QChar character : scratchpad) {
+        if (character != QLatin1Char(' '))
+            entry += character.toUpper();
+    }
+    const bool fourLetters = entry.size() == 4
+        && std::all_of(entry.cbegin(), entry.cend(),
+            [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); });
+    if (!entry.isEmpty() && !fourLetters)
+        return std::nullopt;
+    return entry;
+}
+
+} // namespace
+
+void TWRCDUAPPM::showMETAR()
+{
+    TWRCDUScreen *display = screen();
+    display->setLeftLine(0, "  METAR REPORT FOR:");
+    display->setLineColour(0, TWAPPColour::yellowColour());
+    display->setLeftLine(3, "  AIRPORT ID");
+    display->setLineColour(3, TWAPPColour::lightBlueColour());
+    display->setLineFontSize(3, captionFontSize);
+    const QByteArray airport = m_metarIcao.isEmpty()
+        ? QByteArrayLiteral("< ____")
+        : QStringLiteral("< %1").arg(m_metarIcao, -4).toLatin1();
+    display->setLeftLine(4, airport.constData());
+
+    const bool showsReport = !m_metarIcao.isEmpty() && m_metarText;
+    if (showsReport) {
+        // Wrapped at the last column; what does not fit in six rows is not shown.
+        const qint64 cols = display->numberOfCols();
+        qint64 row = metarFirstRow;
+        qint64 col = 0;
+        for (const char character : *m_metarText) {
+            if (row > metarLastRow)
+                break;
+            display->setCharacter(character, static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+            if (++col == cols) {
+                col = 0;
+                ++row;
+            }
+        }
+    }
+    wireKey(leftButtonWithIndex(1), this, "setMETARAPT");
+
+    if (!m_metarErrorMessage.isEmpty()) {
+        // An error shows once.
+        display->setLeftLine(errorRow, m_metarErrorMessage.toLatin1().constData());
+        display->setLineColour(errorRow, TWAPPColour::orangeColour());
+        display->setLineFontSize(errorRow, errorFontSize);
+        m_metarErrorMessage.clear();
+    } else if (showsReport) {
+        display->setRightLine(errorRow, "REFRESH >");
+        wireKey(rightButtonWithIndex(5), this, "reloadMETAR");
+    }
+}
+
+void TWRCDUAPPM::setMETARAPT(const QVariant &)
+{
+    // A download for the airport being replaced would only bring its news.
+    releaseMETAR();
+    // A bus problem in the scratchpad is no entry of the user's.
+    const QString scratchpad = scratchpadText().value_or(QString());
+    const std::optional<QString> entry = airportEntry(scratchpad);
+    m_metarText.reset();
+    if (!entry) {
+        qCDebug(rcduMenu) << "refused airport" << scratchpad;
+        m_metarErrorMessage = QStringLiteral("  INVALID AIRPORT ID");
+        m_metarIcao.clear();
+    } else {
+        m_metarErrorMessage.clear();
+        m_metarIcao = *entry;
+        TWRCDUMenuSettings::storeMetarIcao(m_metarIcao);
+        if (!m_metarIcao.isEmpty())
+            refreshMETAR();
+    }
+    redraw(&TWRCDUAPPM::showMETAR);
+}
+
+void TWRCDUAPPM::reloadMETAR(const QVariant &)
+{
+    m_metarText.reset();
+    refreshMETAR();
+    if (m_fmcState == Metar)
+        redraw(&TWRCDUAPPM::showMETAR);
+}
+
+void TWRCDUAPPM::refreshMETAR()
+{
+    releaseMETAR();
+    if (m_metarIcao.isEmpty())
+        return;
+    m_metar = new TWSKYMETAR(m_metarIcao, this);
+    m_metar->setDelegate(this);
+    m_metar->startMETARDownload();
+}
+
+void TWRCDUAPPM::metarDidFinishLoading()
+{
+    if (!m_metar)
+        return;
+    const QByteArray report(m_metar->mText());
+    if (report.isEmpty())
+        m_metarText.reset();
+    else
+        m_metarText = report;
+    releaseMETAR();
+    if (m_fmcState == Metar)
+        redraw(&TWRCDUAPPM::showMETAR);
+}
+
+void TWRCDUAPPM::metarDidFailWithError()
+{
+    if (!m_metar)
+        return;
+    if (qstrcmp(m_metar->mText(), "NOT FOUND") == 0) {
+        m_metarErrorMessage = QStringLiteral("  AIRPORT ID NOT FOUND");
+        m_metarIcao.clear();
+        TWRCDUMenuSettings::storeMetarIcao(m_metarIcao);
+        m_metarText.reset();
+    } else {
+        m_metarErrorMessage = QStringLiteral("  SERVICE UNAVAILABLE");
+    }
+    releaseMETAR();
+    if (m_fmcState == Metar)
+        redraw(&TWRCDUAPPM::showMETAR);
+}
+
+void TWRCDUAPPM::releaseMETAR()
+{
+    if (!m_metar)
+        return;
+    m_metar->setDelegate(nullptr);
+    // Possibly inside the download's own callback.
+    m_metar->deleteLater();
+    m_metar = nullptr;
 }
 
 // The legal page.

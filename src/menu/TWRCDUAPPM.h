@@ -10,6 +10,7 @@
 
 class QTimer;
 class TWRCDUButton;
+class TWSKYMETAR;
 class UIScrollView;
 class UITextView;
 struct twmp_net_tgt_list_s;
@@ -64,6 +65,10 @@ public:
     uint32_t udpCallAddr() const { return m_callAddress; }
     uint32_t udpCallConnecting() const { return m_callState; }
     QString metarIcao() const { return m_metarIcao; }
+    // The last report received, kept while the page is away; none when there is none.
+    const std::optional<QByteArray> &metarText() const { return m_metarText; }
+    // The download in progress; none when there is none.
+    TWSKYMETAR *metar() const { return m_metar; }
 
     TWRCDUButton *identButton() const { return m_identButton; }
     TWRCDUButton *menuButton() const { return m_menuButton; }
@@ -107,6 +112,16 @@ public:
     Q_INVOKABLE void setCallPort(const QVariant &sender = {});
     Q_INVOKABLE void setCallConnect(const QVariant &sender = {});
     Q_INVOKABLE void setCallConnectCancel(const QVariant &sender = {});
+    // Takes the airport from the scratchpad and downloads its report.
+    Q_INVOKABLE void setMETARAPT(const QVariant &sender = {});
+    // Downloads the report of the airport again.
+    Q_INVOKABLE void reloadMETAR(const QVariant &sender = {});
+
+    // Starts a download of the airport's report, dropping the one in progress.
+    void refreshMETAR();
+    // The download's callbacks.
+    Q_INVOKABLE void metarDidFinishLoading();
+    Q_INVOKABLE void metarDidFailWithError();
 
     // Page drawing, onto a cleared screen except refreshTargetList, which redraws the list in
     // place.
@@ -114,6 +129,7 @@ public:
     void showWait();
     void showMenu();
     void showCall();
+    void showMETAR();
     void showLegal();
     void refreshTargetList();
 
@@ -136,6 +152,7 @@ private:
     void wireTargetKey(qint64 index, const twmp_net_tgt_list_s &target);
     QString callTargetText() const;
     bool hasCallTarget() const;
+    void releaseMETAR();
 
     qint64 scratchpadRow() const;
     // The scratchpad's text; none while it shows the bus problem.
@@ -153,6 +170,8 @@ private:
     QString m_callErrorMessage;
     uint32_t m_callState = CallIdle;
     QString m_metarIcao;
+    QString m_metarErrorMessage;
+    std::optional<QByteArray> m_metarText;
     qint64 m_fmcState = Blank;
     QString m_busProblem;
     bool m_busProblemShown = false;
@@ -166,6 +185,7 @@ private:
     TWRCDUButton *m_metarButton = nullptr;
     TWRCDUButton *m_legalButton = nullptr;
     QTimer *m_lampTestTimer = nullptr;
+    TWSKYMETAR *m_metar = nullptr;
 
     UITextView *m_legalView = nullptr;
     QString m_legalText;

@@ -1,4 +1,4 @@
-// The lamp test, the identification, waiting, menu, METAR and legal pages, and moving between
+// The lamp test, the identification, waiting, menu and legal pages, and moving between
 // them with the panel's keys.
 #include "menu_test_support.h"
 
@@ -143,15 +143,6 @@ TEST_F(MenuPages, MenuLeftKeysChooseTheirPages)
     pressLeft(4);
     pressRight(0);
     EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Menu);
-}
-
-TEST_F(MenuPages, MetarPageStartsBlankAndKeepsTheStoredAirport)
-{
-    started();
-    press("METAR");
-    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Metar);
-    for (int r = 0; r < panel->numberOfScreenRows(); ++r)
-        EXPECT_TRUE(row(r).trimmed().isEmpty()) << r;
 }
 
 TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)

@@ -2,6 +2,7 @@
 
 #include "TWRCDUButton.h"
 #include "TWRCDUScreen.h"
+#include "TWSKYMETAR.h"
 #include "twmp_net.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@ MenuTest::MenuTest()
     QCoreApplication::setApplicationName(QStringLiteral("menu_test"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+    // A METAR page must never reach the public weather source from a test.
+    TWSKYMETAR::setWeatherCenterURL(QStringLiteral("https://127.0.0.1:1"));
     twmp_net_shutdown();
     TestClock::now = 1'000'000;
     twmp_set_clock(&TestClock::read);
