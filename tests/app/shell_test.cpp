@@ -1,0 +1,82 @@
+// The window the start-up makes, on a real X server.
+#include "TWAPPDelegate.h"
+#include "UIView.h"
+#include "UIViewController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ThreeQuarterScale : public TWAPPDelegate {
+public:
+    void applicationDidFinishLaunching() override
+    {
+        setDrawScale(0.75);
+        TWAPPDelegate::applicationDidFinishLaunching();
+    }
+};
+
+QAction *onlyMenuEntry(QMainWindow &window)
+{
+    const QList<QAction *> menus = window.menuBar()->actions();
+    if (menus.size() != 1 || !menus.first()->menu())
+        return nullptr;
+    const QList<QAction *> entries = menus.first()->menu()->actions();
+    return entries.size() == 1 ? entries.first() : nullptr;
+}
+
+TEST(Shell, OpensOneFixedWindowOfTheScaledSizeTitledWithTheName)
+{
+    ThreeQuarterScale delegate;
+    delegate.applicationDidFinishLaunching();
+    QMainWindow *window = delegate.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Remote CDU"));
+    EXPECT_EQ(delegate.contentView()->size(), QSize(576, 768));
+    // No resizing: the window's least and greatest sizes are the same.
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(delegate.rootViewController()->view()->parentWidget(), delegate.contentView());
+}
+
+TEST(Shell, TheDefaultScaleGivesTheFullCduSize)
+{
+    TWAPPDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.contentView()->size(), QSize(768, 1024));
+}
+
+TEST(Shell, ItsOneMenuEntryQuitsWithControlQ)
+{
+    TWAPPDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    QAction *quit = onlyMenuEntry(*delegate.window());
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit shell_test"));
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    bool quitting = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
+    quit->trigger();
+    QTimer::singleShot(2000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(quitting);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests happens at build time, where there is no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
