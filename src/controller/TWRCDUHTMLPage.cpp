@@ -5,24 +5,12 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
 namespace {
-
-// The page as a document: bare "<" and ">" cell texts escaped, the entities the parser does
-// not know replaced, and everything wrapped in one root element.
-QByteArray documentOfPage(const QByteArray &page)
-{
-    QString text = QString::fromLatin1(page);
-    text.replace(QLatin1String("<<"), QLatin1String("&lt;<"));
-    text.replace(QLatin1String(">>"), QLatin1String(">&gt;"));
-    text.replace(QLatin1String("&#9744;"), QLatin1String("_")); // the ballot box
-    text.replace(QLatin1String("&deg;"), QChar(0xA1)); // the screen font's degree sign
-    text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    text.replace(QLatin1String("\r;"), QString());
-    return QByteArrayLiteral("<html>\n") + text.toUtf8() + QByteArrayLiteral("</html>");
-}
 
 bool isAsciiDigit(char c)
 {
@@ -33,7 +21,7 @@ bool isAsciiLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-TWXMLNode::Ptr attributeOf(const TWXMLNode &node, const QString &lower, const QString &upper)
+TWXMLNode::Ptr attributeOf(const TWXMLNode &node, QStringView lower, QStringView upper)
 {
     TWXMLNode::Ptr attribute = node.attributeForName(lower);
     return attribute ? attribute : node.attributeForName(upper);
@@ -176,23 +164,30 @@ std::optional<uint8_t> fontSizeOfStyle(std::string_view style)
     return static_cast<uint8_t>(pixels + 3);
 }
 
-// The style in lower case, or none when it holds anything but ASCII.
+// The style in lower case, or none when it holds anything but ASCII once lowered.
 std::optional<QByteArray> asciiStyle(const QString &style)
 {
-    const QString lower = style.toLower();
-    for (QChar c : lower) {
-        if (c.unicode() > 0x7F)
-            return std::nullopt;
+    const auto isAscii = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (isAscii(style)) {
+        QByteArray lower = style.toLatin1();
+        for (char &c : lower) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c | 0x20);
+        }
+        return lower;
     }
+    // A few non-ASCII letters lower to ASCII ones.
+    const QString lower = style.toLower();
+    if (!isAscii(lower))
+        return std::nullopt;
     return lower.toLatin1();
 }
 
 void applyDiv(const TWXMLNode &div, TWRCDUScreen &screen)
 {
-    static const QString id = QStringLiteral("id"), ID = QStringLiteral("ID");
-    static const QString style = QStringLiteral("style"), STYLE = QStringLiteral("STYLE");
-
-    const TWXMLNode::Ptr idNode = attributeOf(div, id, ID);
+    const TWXMLNode::Ptr idNode = attributeOf(div, u"id", u"ID");
     const std::optional<Cell> cell = idNode ? cellOfId(idNode->stringValue()) : std::nullopt;
     if (!cell || cell->row >= screen.numberOfRows() || cell->col >= screen.numberOfCols())
         return;
@@ -201,7 +196,7 @@ void applyDiv(const TWXMLNode &div, TWRCDUScreen &screen)
     if (text && text->size() == 1 && text->front().unicode() <= 0xFF)
         screen.setCharacter(static_cast<char>(text->front().unicode()), cell->row, cell->col);
 
-    const TWXMLNode::Ptr styleNode = attributeOf(div, style, STYLE);
+    const TWXMLNode::Ptr styleNode = attributeOf(div, u"style", u"STYLE");
     const std::optional<QByteArray> styleText
         = styleNode ? asciiStyle(styleNode->stringValue()) : std::nullopt;
     if (!styleText)
@@ -215,9 +210,62 @@ void applyDiv(const TWXMLNode &div, TWRCDUScreen &screen)
 
 } // namespace
 
+// One pass does what replacing each text in turn would: no text overlaps another and none
+// appears in what replaces another.
+QByteArray twrcdu_html_page_document(const QByteArray &page)
+{
+    struct Replacement {
+        std::string_view text;
+        std::string_view by;
+    };
+    static constexpr Replacement replacements[] = {
+        {"<<", "&lt;<"},
+        {">>", ">&gt;"},
+        {"&#9744;", "_"}, // the ballot box
+        {"&deg;", "\xC2\xA1"}, // 0xA1: the screen's Mac OS Roman degree sign
+        {"&nbsp;", " "},
+        {"\r;", ""},
+    };
+    static constexpr std::string_view open = "<html>\n", close = "</html>";
+
+    QByteArray document;
+    document.reserve(open.size() + page.size() + page.size() / 4 + close.size());
+    document.append(open.data(), qsizetype(open.size()));
+    const std::string_view text(page.constData(), std::size_t(page.size()));
+    std::size_t plain = 0; // start of the bytes not yet written
+    const auto writePlain
+        = [&](std::size_t end) { document.append(text.data() + plain, qsizetype(end - plain)); };
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '<' || c == '>' || c == '&' || c == '\r') {
+            const std::string_view rest = text.substr(i);
+            const auto found = std::find_if(std::begin(replacements), std::end(replacements),
+                [&](const Replacement &r) { return rest.starts_with(r.text); });
+            if (found != std::end(replacements)) {
+                writePlain(i);
+                document.append(found->by.data(), qsizetype(found->by.size()));
+                i += found->text.size();
+                plain = i;
+                continue;
+            }
+        } else if (byte >= 0x80) {
+            writePlain(i);
+            const char utf8[]
+                = {static_cast<char>(0xC0 | byte >> 6), static_cast<char>(0x80 | (byte & 0x3F))};
+            document.append(utf8, 2);
+            plain = i + 1;
+        }
+        ++i;
+    }
+    writePlain(text.size());
+    document.append(close.data(), qsizetype(close.size()));
+    return document;
+}
+
 bool twrcdu_apply_html_page(const QByteArray &page, TWRCDUScreen &screen)
 {
-    const TWXMLNode::Ptr root = TWXMLNode::xmlTreeFromData(documentOfPage(page));
+    const TWXMLNode::Ptr root = TWXMLNode::xmlTreeFromData(twrcdu_html_page_document(page));
     screen.clearScreen();
     if (!root)
         return false;

@@ -13,3 +13,8 @@ class TWRCDUScreen;
 // an id outside the screen, are skipped, and so are colours and sizes that cannot be read.
 // Answers false, leaving the screen blank, when the page is not well-formed.
 bool twrcdu_apply_html_page(const QByteArray &page, TWRCDUScreen &screen);
+
+// The page as the document the parser reads: "<<" and ">>" (a bare "<" or ">" cell text against
+// its tag) escaped, the ballot box, "&deg;" and "&nbsp;" replaced, carriage returns before ";"
+// dropped, the Latin-1 bytes written as UTF-8, all wrapped in one <html> element.
+QByteArray twrcdu_html_page_document(const QByteArray &page);

@@ -47,6 +47,22 @@ void TWXMLNode::appendValue(QStringView piece)
         m_value = piece.toString();
 }
 
+void TWXMLNode::setAttributes(Attributes attributes)
+{
+    std::sort(attributes.begin(), attributes.end(),
+        [](const Ptr &a, const Ptr &b) { return a->name() < b->name(); });
+    m_attributes = std::move(attributes);
+}
+
+TWXMLNode::Ptr TWXMLNode::attributeForName(QStringView name) const
+{
+    for (const Ptr &attribute : m_attributes) {
+        if (attribute->name() == name)
+            return attribute;
+    }
+    return nullptr;
+}
+
 void TWXMLNode::addChildNode(const Ptr &node)
 {
     if (!node)
@@ -96,10 +112,9 @@ std::optional<QString> TWXMLNode::attributesString() const
         return std::nullopt;
     QStringList items;
     items.reserve(m_attributes.size());
-    for (auto it = m_attributes.cbegin(); it != m_attributes.cend(); ++it) {
-        const QString value = it.value() ? it.value()->stringValue() : QString();
-        items.append(it.key() + QLatin1String("=\"") + value + QLatin1Char('"'));
-    }
+    for (const Ptr &attribute : m_attributes)
+        items.append(
+            attribute->name() + QLatin1String("=\"") + attribute->stringValue() + QLatin1Char('"'));
     return items.join(QLatin1Char(' '));
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -20,8 +19,9 @@ class TWXMLNode : public std::enable_shared_from_this<TWXMLNode> {
 
 public:
     using Ptr = std::shared_ptr<TWXMLNode>;
-    // Sorted by attribute name, which is also the order attributesString() writes them in.
-    using Attributes = QMap<QString, Ptr>;
+    // Attribute nodes sorted by name, the order attributesString() writes them in. Elements
+    // have few attributes: a short list is found through faster than a map.
+    using Attributes = QList<Ptr>;
 
     static Ptr create(const QString &name = {}, std::optional<QString> value = {});
     explicit TWXMLNode(Passkey) { }
@@ -41,7 +41,8 @@ public:
     // Adds a piece of text to the value, or makes it the value when there is none.
     void appendValue(QStringView piece);
     const Attributes &attributes() const { return m_attributes; }
-    void setAttributes(Attributes attributes) { m_attributes = std::move(attributes); }
+    // Sorts the nodes by name.
+    void setAttributes(Attributes attributes);
     const QList<Ptr> &children() const { return m_children; }
     Ptr parent() const { return m_parent.lock(); }
     Ptr previousSibling() const { return m_previousSibling.lock(); }
@@ -62,7 +63,7 @@ public:
     Ptr previousNode() const;
     // The value, or "" when there is none.
     QString stringValue() const { return m_value.value_or(QString()); }
-    Ptr attributeForName(const QString &name) const { return m_attributes.value(name); }
+    Ptr attributeForName(QStringView name) const;
     // name="value" items joined by blanks; none without attributes.
     std::optional<QString> attributesString() const;
     QString description() const;

@@ -33,15 +33,28 @@ bool TWXMLParserDelegate::parse(const QByteArray &data)
     return !m_parsingFailed;
 }
 
+QString TWXMLParserDelegate::nameOf(QStringView name)
+{
+    static constexpr qsizetype keptNames = 32;
+    for (const QString &kept : std::as_const(m_names)) {
+        if (kept == name)
+            return kept;
+    }
+    QString made = name.toString();
+    if (m_names.size() < keptNames)
+        m_names.append(made);
+    return made;
+}
+
 void TWXMLParserDelegate::parserDidStartElement(
     QStringView name, const QXmlStreamAttributes &attributes)
 {
-    TWXMLNode::Ptr node = TWXMLNode::create(name.toString());
+    TWXMLNode::Ptr node = TWXMLNode::create(nameOf(name));
     TWXMLNode::Attributes nodes;
-    for (const QXmlStreamAttribute &attribute : attributes) {
-        const QString attributeName = attribute.qualifiedName().toString();
-        nodes.insert(attributeName, TWXMLNode::create(attributeName, attribute.value().toString()));
-    }
+    nodes.reserve(attributes.size());
+    for (const QXmlStreamAttribute &attribute : attributes)
+        nodes.append(
+            TWXMLNode::create(nameOf(attribute.qualifiedName()), attribute.value().toString()));
     node->setAttributes(std::move(nodes));
 
     if (m_currentNode) {

@@ -28,6 +28,10 @@ public:
     void setCurrentNode(TWXMLNode::Ptr node) { m_currentNode = std::move(node); }
 
 private:
+    // Names repeat from element to element: each is kept once and shared.
+    QString nameOf(QStringView name);
+
+    QList<QString> m_names;
     bool m_parsingFailed = false;
     int m_depthLevel = 0;
     TWXMLNode::Ptr m_xmlTree;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace {
@@ -215,4 +216,31 @@ TEST_F(HTMLPage, ABrokenPageLeavesTheScreenBlank)
     screen.fillScreen();
     EXPECT_TRUE(apply(""));
     expectScreen(screen, std::nullopt, "an empty page");
+}
+
+// The page is rewritten in one pass; it must come out as replacing each text in turn would.
+TEST(HTMLPageDocument, OnePassMatchesTheReplacementsInTurn)
+{
+    const auto inTurn = [](const QByteArray &page) {
+        QString text = QString::fromLatin1(page);
+        text.replace(QLatin1String("<<"), QLatin1String("&lt;<"));
+        text.replace(QLatin1String(">>"), QLatin1String(">&gt;"));
+        text.replace(QLatin1String("&#9744;"), QLatin1String("_"));
+        text.replace(QLatin1String("&deg;"), QString(QChar(0xA1)));
+        text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+        text.replace(QLatin1String("\r;"), QString());
+        return QByteArray("<html>\n") + text.toUtf8() + "</html>";
+    };
+    const char *const pieces[] = {"<", ">", "&", "#9744;", "deg;", "nbsp;", "\r", ";", "d", "#",
+        "\xE9", "\xB0", "a", "&deg;", "&nbsp;", "&#9744;", "<<", ">>"};
+    std::mt19937 random(2425);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    for (int i = 0; i < 5000; ++i) {
+        QByteArray page;
+        for (int n = length(random); n > 0; --n)
+            page += pieces[piece(random)];
+        ASSERT_EQ(twrcdu_html_page_document(page), inTurn(page))
+            << page.toPercentEncoding().constData();
+    }
 }
