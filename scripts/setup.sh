@@ -6,7 +6,7 @@
 rcdu_app_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
-  gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-base libssl-dev
 )
 
 # What the tests, benchmarks, fuzz targets and format check need on top.

@@ -1,0 +1,88 @@
+// A small HTTP/HTTPS server on 127.0.0.1 for tests: it records each request as it arrived and
+// answers what the test says (status, body, headers, delay, or never).
+//
+// HTTPS uses a committed self-signed certificate for 127.0.0.1 and localhost. A client trusts
+// it when RCDU_EXTRA_CA_CERTIFICATES names certificatePath(); the "untrusted" certificate is
+// for tests that must see a server refused.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+using LoopbackHttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct LoopbackHttpRecord {
+    QByteArray method;
+    QByteArray target; // path and query, as sent
+    LoopbackHttpHeaders headers; // in the order sent, names as sent
+    QByteArray body;
+
+    // The value of the first header of that name, in any case; null when there is none.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const { return !header(name).isNull(); }
+};
+
+struct LoopbackHttpAnswer {
+    int status = 200;
+    QByteArray body;
+    LoopbackHttpHeaders headers;
+    int delayMs = 0;
+    bool never = false; // keep the connection open without answering
+};
+
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Scheme {
+        Http,
+        Https
+    };
+    using Handler = std::function<LoopbackHttpAnswer(const LoopbackHttpRecord &)>;
+
+    // Listens at once on a free port; certificateName picks "loopback" or "untrusted".
+    explicit LoopbackHttpServer(
+        Scheme scheme = Scheme::Http, const QString &certificateName = QStringLiteral("loopback"));
+    ~LoopbackHttpServer() override;
+
+    bool isListening() const;
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" (or https) followed by the path.
+    QString url(const QString &path = QStringLiteral("/")) const;
+
+    void answerWith(const LoopbackHttpAnswer &answer);
+    void answerWith(Handler handler);
+
+    const QList<LoopbackHttpRecord> &requests() const { return m_requests; }
+    // Runs the event loop until that many requests arrived; false on time-out.
+    bool waitForRequests(qsizetype count, int timeoutMs = 10000);
+
+    // The PEM file of a committed certificate ("loopback" or "untrusted").
+    static QString certificatePath(const QString &name = QStringLiteral("loopback"));
+
+signals:
+    void requestReceived();
+
+private:
+    void acceptConnections();
+    void readFrom(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const LoopbackHttpAnswer &answer);
+
+    QTcpServer *m_server;
+    Scheme m_scheme;
+    Handler m_handler;
+    QList<LoopbackHttpRecord> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// Runs the event loop until the condition holds; false when it still fails after the time-out.
+bool loopbackWaitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
