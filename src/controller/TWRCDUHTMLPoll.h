@@ -23,8 +23,9 @@ public:
     static constexpr quint16 pagePort = 18387;
     // Without data for this long a fetch fails; the request layer's own time-out.
     static constexpr int defaultTimeoutMs = 15000;
-    // Larger pages are dropped as they arrive: a full screen is a few tens of kilobytes.
-    static constexpr qsizetype maximumPageSize = 1 << 20;
+    // Larger pages are dropped as they arrive, before they cost a long parse: a full screen
+    // of styled cells is under 50 kB.
+    static constexpr qsizetype maximumPageSize = 256 * 1024;
 
     explicit TWRCDUHTMLPoll(
         quint16 port = pagePort, int timeoutMs = defaultTimeoutMs, QObject *parent = nullptr);
