@@ -1,9 +1,11 @@
 // One full served CDU page (every cell of a 14 x 24 screen, each with a colour and a size)
-// copied into the screen, against the redraw of the screen it makes.
+// copied into the screen, against the redraw of the screen it makes; and the parse alone, the
+// greater part of the copy.
 #include "TWFonts.h"
 #include "TWRCDUHTMLPage.h"
 #include "TWRCDUScreen.h"
 #include "TWRCDUScreenPainter.h"
+#include "TWXMLNode.h"
 
 #include <QApplication>
 #include <QImage>
@@ -54,6 +56,14 @@ void applyPage(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * page.size());
 }
 BENCHMARK(applyPage);
+
+void parsePage(benchmark::State &state)
+{
+    const QByteArray document = twrcdu_html_page_document(fullPage());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TWXMLNode::xmlTreeFromData(document));
+}
+BENCHMARK(parsePage);
 
 void drawPage(benchmark::State &state)
 {
