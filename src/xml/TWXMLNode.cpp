@@ -65,7 +65,8 @@ TWXMLNode::Ptr TWXMLNode::attributeForName(QStringView name) const
 
 void TWXMLNode::addChildNode(const Ptr &node)
 {
-    if (!node)
+    // A node linked to itself would hold itself for ever.
+    if (!node || node.get() == this)
         return;
     node->m_parent = weak_from_this();
     node->m_depthLevel = m_depthLevel + 1;
@@ -81,7 +82,7 @@ void TWXMLNode::addChildNode(const Ptr &node)
 
 void TWXMLNode::addSiblingNode(const Ptr &node)
 {
-    if (!node)
+    if (!node || node.get() == this)
         return;
     if (const Ptr parent = m_parent.lock()) {
         parent->addChildNode(node);

@@ -50,10 +50,10 @@ public:
     qint64 depthLevel() const { return m_depthLevel; }
     void setDepthLevel(qint64 level) { m_depthLevel = level; }
 
-    // Appends the node to the children, one level deeper. A null node is ignored.
+    // Appends the node to the children, one level deeper. A null node, or this node, is ignored.
     void addChildNode(const Ptr &node);
     // With a parent, the node goes to the end of the parent's children; without one it is
-    // linked in right after this node. A null node is ignored.
+    // linked in right after this node. A null node, or this node, is ignored.
     void addSiblingNode(const Ptr &node);
 
     qsizetype childCount() const { return m_children.size(); }

@@ -206,7 +206,10 @@ TEST(XMLTree, SiblingsJoinTheParentOrFollowTheNode)
     EXPECT_EQ(c->previousSibling(), b);
     EXPECT_EQ(b->previousSibling(), a);
     a->addSiblingNode(nullptr);
+    a->addSiblingNode(a);
+    a->addChildNode(a);
     EXPECT_EQ(a->nextSibling(), b);
+    EXPECT_EQ(a->childCount(), 0);
 }
 
 TEST(XMLTree, FilesAreReadWhole)
