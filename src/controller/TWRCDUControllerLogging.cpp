@@ -1,0 +1,3 @@
+#include "TWRCDUControllerLogging.h"
+
+Q_LOGGING_CATEGORY(rcduController, "rcdu.controller", QtWarningMsg)
