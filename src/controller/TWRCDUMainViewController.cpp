@@ -8,15 +8,15 @@
 #include "UIView.h"
 #include "twmp_net.h"
 
-#include <QLoggingCategory>
+#include "TWRCDUControllerLogging.h"
+
+#include <QHostAddress>
 
 #include <arpa/inet.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcController, "rcdu.controller", QtWarningMsg)
 
 namespace {
 
@@ -65,8 +65,10 @@ void routeToPanel(uint32_t mid, const uint8_t *payload, const sockaddr_in *from,
 
 } // namespace
 
-TWRCDUMainViewController::TWRCDUMainViewController(const TWRCDUBusEndpoint &bus, QObject *parent)
+TWRCDUMainViewController::TWRCDUMainViewController(
+    const TWRCDUEndpoints &endpoints, QObject *parent)
     : UIViewController(parent)
+    , m_htmlPoll(endpoints.htmlPagePort)
 {
     m_loopTimer.setInterval(100);
     connect(&m_loopTimer, &QTimer::timeout, this, &TWRCDUMainViewController::showTime);
@@ -76,7 +78,7 @@ TWRCDUMainViewController::TWRCDUMainViewController(const TWRCDUBusEndpoint &bus,
     m_taskTimer.start();
 
     twmp_net_set_failure_handler(&TWRCDUMainViewController::busFailed, this);
-    twmp_net_open(bus.bindAddress, bus.port, TWMP_NODE_RCDU);
+    twmp_net_open(endpoints.busAddress, endpoints.busPort, TWMP_NODE_RCDU);
     twmp_net_set_mid_handler(routeToPanel, this);
     twmp_net_route_mids(true);
 }
@@ -117,11 +119,12 @@ void TWRCDUMainViewController::showPanel(TWRCDU *panel)
 void TWRCDUMainViewController::showTime()
 {
     followTarget();
+    pollHTMLPage();
     if (auto *menu = qobject_cast<TWRCDUAPPM *>(m_fmc))
         menu->showTime(this);
     twmp_net_tick();
     if (!m_busProblem.isEmpty() && twmp_net_is_open()) {
-        qCInfo(lcController, "the bus socket is open again");
+        qCInfo(rcduController, "the bus socket is open again");
         setBusProblem({});
     }
 }
@@ -138,21 +141,21 @@ void TWRCDUMainViewController::busFailed(
             ? QStringLiteral("UDP PORT %1 IN USE").arg(port)
             : QStringLiteral("UDP PORT %1 UNAVAILABLE").arg(port);
         if (problem != controller->m_busProblem)
-            qCWarning(lcController, "cannot listen on UDP port %u: %s", port, reason);
+            qCWarning(rcduController, "cannot listen on UDP port %u: %s", port, reason);
         controller->setBusProblem(problem);
         break;
     }
     case twmp_net_failure::socket:
-        qCWarning(lcController, "cannot create the bus socket: %s", reason);
+        qCWarning(rcduController, "cannot create the bus socket: %s", reason);
         break;
     case twmp_net_failure::join:
-        qCWarning(lcController, "cannot join the bus multicast group: %s", reason);
+        qCWarning(rcduController, "cannot join the bus multicast group: %s", reason);
         break;
     case twmp_net_failure::send:
-        qCWarning(lcController, "cannot send to UDP port %u: %s", port, reason);
+        qCWarning(rcduController, "cannot send to UDP port %u: %s", port, reason);
         break;
     case twmp_net_failure::receive:
-        qCWarning(lcController, "cannot read the bus socket: %s", reason);
+        qCWarning(rcduController, "cannot read the bus socket: %s", reason);
         break;
     }
 }
@@ -185,6 +188,18 @@ void TWRCDUMainViewController::followTarget()
         }
         sendStreamingRequest();
     }
+}
+
+void TWRCDUMainViewController::pollHTMLPage()
+{
+    // The first tick looks, then every fifth: twice a second. A fetch still in flight makes the
+    // poll skip its turn, so a slow host gets fewer requests, not more.
+    if (--m_htmlPollCountdown > 0)
+        return;
+    m_htmlPollCountdown = 5;
+    if (m_fmc && m_fmc->usesHTTPGet() && m_activeTarget)
+        m_htmlPoll.requestHTTPData(
+            m_fmc, QHostAddress(ntohl(m_activeTarget->addr.sin_addr.s_addr)));
 }
 
 void TWRCDUMainViewController::forgetTarget()
@@ -258,6 +273,7 @@ void TWRCDUMainViewController::setAppMenuFMC()
 
 void TWRCDUMainViewController::resetFMC(QObject *)
 {
+    m_htmlPoll.cancel();
     setAppMenuFMC();
 }
 
@@ -265,6 +281,7 @@ void TWRCDUMainViewController::fmcTypeHasChanged()
 {
     if (!m_fmc)
         return;
+    m_htmlPoll.cancel();
     const uint32_t fmcType = m_fmc->fmcType();
     if (fmcType == 0) {
         setAppMenuFMC();

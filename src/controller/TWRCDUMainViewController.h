@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TWRCDU.h"
+#include "TWRCDUHTMLPoll.h"
 #include "UIViewController.h"
 #include "twmp_net.h"
 
@@ -13,10 +14,12 @@
 
 #include <netinet/in.h>
 
-// Where the bus listens. The application takes the defaults; tests bind a free port on loopback.
-struct TWRCDUBusEndpoint {
-    const char *bindAddress = "0.0.0.0";
-    uint32_t port = 2425;
+// Where the bus listens and where simulators serve their HTML page. The application takes the
+// defaults; tests bind free ports on loopback.
+struct TWRCDUEndpoints {
+    const char *busAddress = "0.0.0.0";
+    uint32_t busPort = 2425;
+    quint16 htmlPagePort = TWRCDUHTMLPoll::pagePort;
 };
 
 // The window's root controller: owns the panel on screen, runs the bus from its two timers,
@@ -27,12 +30,13 @@ class TWRCDUMainViewController : public UIViewController {
     Q_OBJECT
 
 public:
-    explicit TWRCDUMainViewController(const TWRCDUBusEndpoint &bus = {}, QObject *parent = nullptr);
+    explicit TWRCDUMainViewController(
+        const TWRCDUEndpoints &endpoints = {}, QObject *parent = nullptr);
     ~TWRCDUMainViewController() override;
 
     TWRCDU *fmc() const { return m_fmc; }
 
-    // The 0.1 s tick: target following, the panel's own tick, the bus.
+    // The 0.1 s tick: target following, the HTML page poll, the panel's own tick, the bus.
     void showTime();
     // The 15 s tick: the multicast membership and the subscriptions.
     void taskTime();
@@ -52,6 +56,7 @@ public:
     Q_INVOKABLE bool isActiveTarget(const sockaddr_in *address) const;
 
     bool hasActiveTarget() const { return m_activeTarget != nullptr; }
+    const TWRCDUHTMLPoll &htmlPoll() const { return m_htmlPoll; }
     // What keeps the bus from working, as the menu FMC shows it; empty when it works.
     QString busProblem() const { return m_busProblem; }
     bool pluginVersionChecked() const { return m_pluginVersionChecked; }
@@ -61,6 +66,7 @@ protected:
 
 private:
     void followTarget();
+    void pollHTMLPage();
     void forgetTarget();
     void showPanel(TWRCDU *panel);
     static void busFailed(twmp_net_failure what, int errorNumber, uint32_t port, void *context);
@@ -71,6 +77,9 @@ private:
     sockaddr_in m_activeAddress {};
     twmp_net_tgt_list_s *m_activeTarget = nullptr;
     QPointer<TWRCDU> m_fmc;
+    TWRCDUHTMLPoll m_htmlPoll;
+    // Ticks until the next look at whether the panel wants its HTML page.
+    int m_htmlPollCountdown = 1;
     bool m_pluginVersionChecked = false;
     QString m_busProblem;
 };

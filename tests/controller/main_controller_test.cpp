@@ -1,5 +1,6 @@
 // The main controller over a real bus socket on loopback, with test sockets as simulators.
 #include "bus_test_support.h"
+#include "loopback_http_server.h"
 
 #include "TWRCDUAPPM.h"
 #include "TWRCDUButton.h"
@@ -29,7 +30,11 @@ protected:
     {
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-        controller = std::make_unique<TWRCDUMainViewController>(TWRCDUBusEndpoint {"127.0.0.1", 0});
+        LoopbackHttpAnswer page;
+        page.body = "<div id=\"R00C03\">P</div>";
+        pageServer.answerWith(page);
+        controller = std::make_unique<TWRCDUMainViewController>(
+            TWRCDUEndpoints {"127.0.0.1", 0, pageServer.port()});
         controller->view();
         busPort = twmp_net_local_port();
     }
@@ -94,6 +99,7 @@ protected:
     }
 
     QTemporaryDir settingsDir;
+    LoopbackHttpServer pageServer;
     std::unique_ptr<TWRCDUMainViewController> controller;
     uint16_t busPort = 0;
 };
@@ -182,6 +188,29 @@ TEST_F(MainController, OnlyTheActiveTargetWritesTheScreen)
     EXPECT_EQ(controller->fmc()->screen()->characterAt(2, 0), ' ');
 }
 
+TEST_F(MainController, TheHtmlAircraftIsPolledTwiceASecond)
+{
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, 0x01000004);
+    ASSERT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUP757");
+    // Which of 15 ticks (1.5 s) fetch: the first within half a second, then every fifth.
+    QList<int> fetchingTicks;
+    for (int tick = 0; tick < 15; ++tick) {
+        const qsizetype before = pageServer.requests().size();
+        controller->showTime();
+        ASSERT_TRUE(loopbackWaitUntil([&] { return !controller->htmlPoll().isFetching(); }));
+        if (pageServer.requests().size() > before)
+            fetchingTicks.append(tick);
+    }
+    ASSERT_EQ(fetchingTicks.size(), 3);
+    EXPECT_LT(fetchingTicks[0], 5);
+    EXPECT_EQ(fetchingTicks[1], fetchingTicks[0] + 5);
+    EXPECT_EQ(fetchingTicks[2], fetchingTicks[1] + 5);
+    EXPECT_EQ(pageServer.requests().last().target, "/cdu.html");
+    EXPECT_EQ(controller->fmc()->screen()->characterAt(0, 3), 'P');
+}
+
 TEST_F(MainController, ASilentTargetBringsTheMenuBack)
 {
     PeerSocket simulator;
@@ -253,7 +282,7 @@ TEST_F(BusTest, ABusyPortIsShownOnTheMenuUntilItComesFree)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     auto holder = std::make_unique<PeerSocket>();
     const uint16_t port = holder->port();
-    TWRCDUMainViewController controller(TWRCDUBusEndpoint {"127.0.0.1", port});
+    TWRCDUMainViewController controller(TWRCDUEndpoints {"127.0.0.1", port});
     controller.view();
 
     const QString problem = QStringLiteral("UDP PORT %1 IN USE").arg(port);
