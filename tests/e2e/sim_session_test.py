@@ -30,8 +30,8 @@ class SimulatorSession(unittest.TestCase):
         time.sleep(2.0)
         self.waiting_page = self.app.screenshot()
 
-    def start_simulator(self):
-        sim = desk.Program([ARGS.sim, "--no-multicast", "--to", "127.0.0.1:2425"])
+    def start_simulator(self, *options):
+        sim = desk.Program([ARGS.sim, "--no-multicast", "--to", "127.0.0.1:2425", *options])
         self.addCleanup(sim.stop)
         return sim
 
@@ -43,8 +43,7 @@ class SimulatorSession(unittest.TestCase):
             time.sleep(0.25)
         self.fail(f"timed out waiting for {what}")
 
-    def test_select_fly_and_lose_the_simulator(self):
-        sim = self.start_simulator()
+    def select_first_target(self, sim):
         # The target list replaces the waiting page once the announce has arrived.
         self.wait_until(
             lambda: desk.differing_pixels(self.app.screenshot(), self.waiting_page, desk.SCREEN_AREA)
@@ -57,11 +56,16 @@ class SimulatorSession(unittest.TestCase):
             sim.output.wait_for(lambda l: l.startswith("subscribed 127.0.0.1:2425"), 10),
             "the stand-in was never subscribed",
         )
+        # Its IDENT page has a date in green, a colour the menu FMC never draws.
         self.wait_until(
             lambda: desk.count_pixels(self.app.screenshot(), desk.SCREEN_AREA, is_green) > 50,
             10,
             "the stand-in's page on screen",
         )
+
+    def test_select_fly_and_lose_the_simulator(self):
+        sim = self.start_simulator()
+        self.select_first_target(sim)
 
         self.app.click(desk.KEY_A_CENTRE)
         self.assertIsNotNone(sim.output.wait_for(lambda l: l == "key 0x21001F60", 5), "key A")
@@ -84,6 +88,20 @@ class SimulatorSession(unittest.TestCase):
             "the menu FMC's waiting page",
         )
         self.assertGreaterEqual(time.monotonic() - silenced, 60)
+
+    def test_the_html_aircraft_page_follows_its_keys(self):
+        sim = self.start_simulator("--fmc-type", "0x01000004")
+        self.assertIsNotNone(sim.output.wait_for(lambda l: l == "http 18387", 10), "no page served")
+        self.select_first_target(sim)
+        ident_page = self.app.screenshot()
+        # POS INIT> beside the last right key turns the page.
+        self.app.click(desk.RIGHT_KEY_CENTRES[5])
+        self.assertIsNotNone(sim.output.wait_for(lambda l: l == "key 0x21001F36", 5), "LSK 6R")
+        self.wait_until(
+            lambda: desk.differing_pixels(self.app.screenshot(), ident_page, desk.SCREEN_AREA) > 200,
+            5,
+            "the next page polled from the stand-in",
+        )
 
     def test_quit_from_the_keyboard(self):
         self.app.press_keys("ctrl+q")

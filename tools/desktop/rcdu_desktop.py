@@ -14,6 +14,7 @@ import time
 
 # Panel positions (points from the panel's top-left corner) of the keys the tests press.
 LEFT_KEY_CENTRES = [(39.0, 90.0 + i * 42.0) for i in range(6)]
+RIGHT_KEY_CENTRES = [(537.0, 90.0 + i * 42.0) for i in range(6)]
 KEY_A_CENTRE = (268.5, 492.75)
 SCREEN_AREA = (128, 34, 320, 293)  # x, y, width, height of the character screen
 PANEL_SIZE = (576, 768)
