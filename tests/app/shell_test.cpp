@@ -69,6 +69,16 @@ TEST(Shell, ItsOneMenuEntryQuitsWithControlQ)
     EXPECT_TRUE(quitting);
 }
 
+TEST(Shell, ClosingTheWindowQuits)
+{
+    TWAPPDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    // Without an application menu that outlives the window, nothing else could end the process.
+    QTimer::singleShot(0, delegate.window(), &QWidget::close);
+    QTimer::singleShot(2000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
