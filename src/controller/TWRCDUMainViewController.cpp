@@ -1,14 +1,11 @@
 #include "TWRCDUMainViewController.h"
 
 #include "TWAPPColour.h"
-#include "TWRCDU.h"
 #include "TWRCDUAPPM.h"
+#include "TWRCDUControllerLogging.h"
 #include "TWRCDUPanelClasses.h"
 #include "TWRCDUPanelForType.h"
 #include "UIView.h"
-#include "twmp_net.h"
-
-#include "TWRCDUControllerLogging.h"
 
 #include <QHostAddress>
 

@@ -849,8 +849,9 @@ void TWRCDUAPPM::setBusProblem(const QString &text)
 {
     if (text == m_busProblem)
         return;
+    // Whoever found the problem has logged it; this only says what the screen shows.
     if (!text.isEmpty())
-        qCWarning(rcduMenu) << "bus problem:" << text;
+        qCDebug(rcduMenu) << "bus problem shown:" << text;
     removeBusProblemLine();
     m_busProblem = text;
     showBusProblemIfEmpty();
