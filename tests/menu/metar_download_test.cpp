@@ -17,6 +17,15 @@ namespace {
 
 using namespace metar_test;
 
+// What the stand-in answers, and what the download makes of it.
+struct AnswerCase {
+    const char *name;
+    int status;
+    QByteArray body;
+    qint64 state;
+    QByteArray text;
+};
+
 class MetarDownload : public ::testing::Test {
 protected:
     MetarDownload()
@@ -37,6 +46,21 @@ protected:
         EXPECT_TRUE(loopbackWaitUntil([&] { return !recorder.events.isEmpty(); }, 20000));
         EXPECT_EQ(metar->delegate(), nullptr);
         return metar;
+    }
+
+    template<std::size_t Count> void expectAnswersRead(const AnswerCase (&cases)[Count])
+    {
+        for (const AnswerCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            peers.standIn.answerWith(answerOf(c.status, c.body));
+            recorder.events.clear();
+            const auto metar = download("KJFK");
+            EXPECT_EQ(
+                recorder.events, QStringList {c.state == TWSKYMETAR::Ready ? "finish" : "fail"});
+            EXPECT_EQ(metar->metarState(), c.state);
+            EXPECT_EQ(QByteArray(metar->mText()), c.text);
+            EXPECT_GT(metar->metarExpiry(), 0);
+        }
     }
 
     QTemporaryDir settingsFolder;
@@ -71,13 +95,7 @@ TEST_F(MetarDownload, AnswersOfOurOwnKindOfService)
 {
     peers.useStandInAsService();
     const QByteArray longReport = "KJFK 121651Z " + QByteArray(499, 'X');
-    const struct {
-        const char *name;
-        int status;
-        QByteArray body;
-        qint64 state;
-        QByteArray text;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"unknown airport", 200, "NOT FOUND", TWSKYMETAR::Failed, "NOT FOUND"},
         {"missing report", 200, "KJFK 121651Z NIL", TWSKYMETAR::Failed, "KJFK 121651Z NIL"},
         {"line breaks become blanks", 200, "KJFK 121651Z\r\n27015KT\n", TWSKYMETAR::Ready,
@@ -89,28 +107,13 @@ TEST_F(MetarDownload, AnswersOfOurOwnKindOfService)
         // Too long to be a report: a failure, not an empty report shown as ready.
         {"too long", 200, longReport, TWSKYMETAR::Failed, ""},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        peers.standIn.answerWith(answerOf(c.status, c.body));
-        recorder.events.clear();
-        const auto metar = download("KJFK");
-        EXPECT_EQ(recorder.events, QStringList {c.state == TWSKYMETAR::Ready ? "finish" : "fail"});
-        EXPECT_EQ(metar->metarState(), c.state);
-        EXPECT_EQ(QByteArray(metar->mText()), c.text);
-        EXPECT_GT(metar->metarExpiry(), 0);
-    }
+    expectAnswersRead(cases);
 }
 
 TEST_F(MetarDownload, WeatherCenterAnswersReadAsOurServicesWould)
 {
     peers.useWeatherCenter();
-    const struct {
-        const char *name;
-        int status;
-        QByteArray body;
-        qint64 state;
-        QByteArray text;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"report", 200, QByteArray("METAR ") + kjfk + "\n", TWSKYMETAR::Ready, kjfk},
         {"special report", 200, QByteArray("SPECI ") + egll + "\n", TWSKYMETAR::Ready, egll},
         {"bare report", 200, QByteArray(kjfk) + "\n", TWSKYMETAR::Ready, kjfk},
@@ -118,14 +121,7 @@ TEST_F(MetarDownload, WeatherCenterAnswersReadAsOurServicesWould)
         {"empty answer", 200, "\n", TWSKYMETAR::Failed, "NOT FOUND"},
         {"server error", 500, "", TWSKYMETAR::Failed, ""},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        peers.standIn.answerWith(answerOf(c.status, c.body));
-        recorder.events.clear();
-        const auto metar = download("KJFK");
-        EXPECT_EQ(metar->metarState(), c.state);
-        EXPECT_EQ(QByteArray(metar->mText()), c.text);
-    }
+    expectAnswersRead(cases);
 
     // One station's raw report, and nothing that identifies the device to a third party.
     const LoopbackHttpRecord &request = peers.standIn.requests().last();
