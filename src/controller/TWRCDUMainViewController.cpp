@@ -14,28 +14,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 constexpr QRectF rootFrame(0.0, 0.0, 576.0, 768.0);
 constexpr uint32_t keyMidBase = 0x21001F00;
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isPlainAscii(const QString &text)
 {
@@ -44,12 +28,6 @@ bool isPlainAscii(const QString &text)
             return false;
     }
     return true;
-}
-
-bool sameSocketAddress(const sockaddr_in &a, const sockaddr_in &b)
-{
-    return a.sin_family == b.sin_family && a.sin_port == b.sin_port
-        && a.sin_addr.s_addr == b.sin_addr.s_addr;
 }
 
 // Hands every received bus message to the panel on screen.
@@ -107,8 +85,7 @@ void TWRCDUMainViewController::showPanel(TWRCDU *panel)
     }
     m_fmc = panel;
     panel->setDelegate(this);
-    if (auto *menu = qobject_cast<TWRCDUAPPM *>(panel))
-        menu->setBusProblem(m_busProblem);
+    panel->setBusProblem(m_busProblem);
     view()->addSubview(panel);
     panel->show();
 }
@@ -117,8 +94,8 @@ void TWRCDUMainViewController::showTime()
 {
     followTarget();
     pollHTMLPage();
-    if (auto *menu = qobject_cast<TWRCDUAPPM *>(m_fmc))
-        menu->showTime(this);
+    if (m_fmc)
+        m_fmc->showTime(this);
     twmp_net_tick();
     if (!m_busProblem.isEmpty() && twmp_net_is_open()) {
         qCInfo(rcduController, "the bus socket is open again");
@@ -160,8 +137,8 @@ void TWRCDUMainViewController::busFailed(
 void TWRCDUMainViewController::setBusProblem(const QString &problem)
 {
     m_busProblem = problem;
-    if (auto *menu = qobject_cast<TWRCDUAPPM *>(m_fmc))
-        menu->setBusProblem(problem);
+    if (m_fmc)
+        m_fmc->setBusProblem(problem);
 }
 
 void TWRCDUMainViewController::followTarget()
@@ -230,34 +207,35 @@ void TWRCDUMainViewController::selectTarget(const QVariant &target)
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2 || !isPlainAscii(text))
         return;
+    // The port as the C library reads a number: leading digits, the rest ignored.
     const int port = std::atoi(parts[1].toLatin1().constData());
     if (port < 1 || port > 65535)
         return;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    if (inet_pton(AF_INET, parts[0].toLatin1().constData(), &address.sin_addr) != 1
-        || address.sin_addr.s_addr == INADDR_NONE)
-        return;
-    if (twmp_tgt_find_sa(&address))
-        m_activeAddress = address;
+    if (const twmp_net_tgt_list_s *known = twmp_tgt_find(parts[0].toLatin1().constData(), port))
+        m_activeAddress = known->addr;
 }
 
 void TWRCDUMainViewController::fmcButtonPressed(const QVariant &mid)
 {
-    if (!m_activeTarget || !isNumber(mid))
+    const std::optional<uint32_t> keyMid = TWRCDU::keyMidOf(mid);
+    // The entry is looked up again: the bus may have aged it out since the last tick.
+    twmp_net_tgt_list_s *target = m_activeTarget ? twmp_tgt_find_sa(&m_activeAddress) : nullptr;
+    if (!target || !keyMid)
         return;
     twmp_net_pkt_s *packet = twmp_pkt_new();
     if (!packet)
         return;
-    twmp_pkt_add(packet, keyMidBase | (mid.toULongLong() & 0xFF), nullptr);
-    twmp_net_send(packet, packet->len, m_activeTarget);
+    twmp_pkt_add(packet, keyMidBase | (*keyMid & 0xFF), nullptr);
+    twmp_net_send(packet, packet->len, target);
     twmp_pkt_free(packet);
 }
 
 bool TWRCDUMainViewController::isActiveTarget(const sockaddr_in *address) const
 {
-    return m_activeTarget && address && sameSocketAddress(m_activeTarget->addr, *address);
+    // The address kept, not the entry's: the entry may be gone until the next tick notices.
+    return m_activeTarget && address && address->sin_family == AF_INET
+        && address->sin_port == m_activeAddress.sin_port
+        && address->sin_addr.s_addr == m_activeAddress.sin_addr.s_addr;
 }
 
 void TWRCDUMainViewController::setAppMenuFMC()

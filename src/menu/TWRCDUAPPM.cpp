@@ -104,20 +104,6 @@ QString targetText(const std::string &address, uint32_t port)
     return QStringLiteral("%1:%2").arg(QString::fromStdString(address)).arg(port);
 }
 
-// A key's MID, when the argument is a number at all.
-std::optional<uint32_t> midOf(const QVariant &argument)
-{
-    switch (argument.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return static_cast<uint32_t>(argument.toULongLong());
-    default:
-        return std::nullopt;
-    }
-}
-
 // The character a keypad key types, or 0 for a key that does not type.
 char typedCharacter(uint8_t key)
 {
@@ -800,7 +786,7 @@ std::optional<QString> TWRCDUAPPM::scratchpadText() const
 
 void TWRCDUAPPM::fmcButtonPressed(const QVariant &mid)
 {
-    const std::optional<uint32_t> number = midOf(mid);
+    const std::optional<uint32_t> number = keyMidOf(mid);
     if (!number)
         return;
     const auto key = static_cast<uint8_t>(*number & 0xFF);

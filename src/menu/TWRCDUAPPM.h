@@ -89,14 +89,14 @@ public:
     void finishInit();
 
     // The delegate's 0.1-second tick: follows the target list and advances a call.
-    Q_INVOKABLE void showTime(QObject *sender);
+    void showTime(QObject *sender) override;
 
     // Types into the scratchpad; the argument is a key's MID as a number.
     Q_INVOKABLE void fmcButtonPressed(const QVariant &mid) override;
 
     // A problem with the bus (the port is taken, say) shown in the scratchpad while it is
     // empty; the empty text means none.
-    Q_INVOKABLE void setBusProblem(const QString &text);
+    void setBusProblem(const QString &text) override;
     QString busProblem() const { return m_busProblem; }
 
     // Page actions, called by the keys with their resource, which they do not need.

@@ -334,6 +334,23 @@ TWRCDUButton *TWRCDU::buttonWithTag(const QString &tag) const
     return nullptr;
 }
 
+std::optional<uint32_t> TWRCDU::keyMidOf(const QVariant &resource)
+{
+    switch (resource.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return static_cast<uint32_t>(resource.toULongLong());
+    default:
+        return std::nullopt;
+    }
+}
+
 void TWRCDU::fmcButtonPressed(const QVariant &mid)
 {
     fmcButtonPressedOperation().call(m_delegate, mid);

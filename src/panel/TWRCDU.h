@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 
 struct sockaddr_in;
 class TWRCDUButton;
@@ -120,6 +121,15 @@ public:
     void processMID(uint32_t mid, const uint8_t *payload, const sockaddr_in *from);
     // The delegate's answer; no when there is no delegate or it does not answer.
     bool isActiveTarget(const sockaddr_in *from) const;
+
+    // A key's MID from a key's resource, when the resource is a number at all.
+    static std::optional<uint32_t> keyMidOf(const QVariant &resource);
+
+    // The delegate's 0.1 s tick, for panels that keep pages of their own; nothing here.
+    virtual void showTime(QObject *sender) { Q_UNUSED(sender) }
+    // Something that keeps the bus from working, for panels that can show it; the empty text
+    // means none. Nothing here: a simulator's panel shows only what the simulator sends.
+    virtual void setBusProblem(const QString &text) { Q_UNUSED(text) }
 
     // Passes a key's MID on to the delegate, when it answers fmcButtonPressed.
     Q_INVOKABLE virtual void fmcButtonPressed(const QVariant &mid);

@@ -258,6 +258,19 @@ TEST_F(MainController, KeysSendNothingWithoutATarget)
     EXPECT_FALSE(receiveMid(simulator, 0x21001F60));
 }
 
+TEST_F(MainController, AKeyBetweenTheAgeingAndTheNextTickSendsNothing)
+{
+    PeerSocket simulator;
+    activate(simulator);
+    // The bus drops the silent target at the end of its tick; a key press may come before the
+    // controller's next tick notices.
+    TestClock::now += TWMP_TARGET_SILENCE_LIMIT + 1;
+    twmp_net_tick();
+    ASSERT_EQ(twmp_tgt_find_sa(addressOf(simulator)), nullptr);
+    controller->fmcButtonPressed(QVariant::fromValue(0x21001F60u));
+    EXPECT_FALSE(receiveMid(simulator, 0x21001F60));
+}
+
 TEST_F(MainController, TheResetKeyReturnsToTheMenu)
 {
     PeerSocket simulator;

@@ -193,17 +193,16 @@ TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
     EXPECT_TRUE(scroll->isVisibleTo(panel.get()));
 }
 
-TEST_F(MenuPages, ControllerReachesTheTickAndTheBusProblemByName)
+TEST_F(MenuPages, ControllerReachesTheTickAndTheBusProblemThroughTheBasePanel)
 {
-    // The controller knows panels only as base panels and calls these by name.
+    // The controller knows panels only as base panels.
     started();
     press("SIMS");
     addTarget(49001);
-    EXPECT_TRUE(
-        TWDelegateOperation("showTime").call(panel.get(), QVariant::fromValue(&controller)));
+    TWRCDU *base = panel.get();
+    base->showTime(&controller);
     EXPECT_EQ(row(2).trimmed(), "< X-Plane 127.0.0.1");
-    EXPECT_TRUE(TWDelegateOperation("setBusProblem")
-                    .call(panel.get(), QStringLiteral("UDP PORT 2425 IN USE")));
+    base->setBusProblem(QStringLiteral("UDP PORT 2425 IN USE"));
     EXPECT_EQ(panel->busProblem(), "UDP PORT 2425 IN USE");
 }
 
