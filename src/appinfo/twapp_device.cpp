@@ -125,12 +125,15 @@ const QString &twapp_device_model()
 
 QString twapp_system_name()
 {
-    return QSysInfo::productType();
+    // Qt reads the system's release file at each call, and every request asks.
+    static const QString name = QSysInfo::productType();
+    return name;
 }
 
 QString twapp_system_version()
 {
-    return QSysInfo::productVersion();
+    static const QString version = QSysInfo::productVersion();
+    return version;
 }
 
 std::uint64_t twapp_memory_size()

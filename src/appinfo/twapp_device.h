@@ -30,7 +30,7 @@ QString twapp_device_id_from(
 
 // The machine model string (the CPU architecture), read once.
 const QString &twapp_device_model();
-// The operating system's product name and version, read at each call.
+// The operating system's product name and version, read once.
 QString twapp_system_name();
 QString twapp_system_version();
 

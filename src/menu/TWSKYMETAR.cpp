@@ -1,6 +1,7 @@
 #include "TWSKYMETAR.h"
 
 #include "TWAPPHTTPRequest.h"
+#include "TWDelegateOperation.h"
 #include "TWSKYMETARLog.h"
 
 #include <QDateTime>
@@ -162,7 +163,7 @@ TWSKYMETAR *TWSKYMETAR::startMETARDownload()
         // Told on the next pass of the event loop, so that a caller that redraws after
         // starting the download cannot wipe out the news of its failure.
         QMetaObject::invokeMethod(
-            this, [this] { report("metarDidFailWithError"); }, Qt::QueuedConnection);
+            this, [this] { report(false); }, Qt::QueuedConnection);
         return this;
     }
     m_state = Downloading;
@@ -201,9 +202,7 @@ void TWSKYMETAR::finish(const QByteArray &answer)
     if (answer.size() >= textCapacity) {
         qCWarning(rcduMetar) << "METAR answer for" << m_airportID << "is" << answer.size()
                              << "bytes, too long for a report";
-        m_state = Failed;
-        m_expiry = now() + lifetime;
-        report("metarDidFailWithError");
+        fail();
         return;
     }
     std::memcpy(m_text, answer.constData(), static_cast<std::size_t>(answer.size()));
@@ -213,26 +212,24 @@ void TWSKYMETAR::finish(const QByteArray &answer)
     }
     m_state = isFailureAnswer(m_text) ? Failed : Ready;
     m_expiry = now() + lifetime;
-    report(m_state == Ready ? "metarDidFinishLoading" : "metarDidFailWithError");
+    report(m_state == Ready);
 }
 
 void TWSKYMETAR::fail()
 {
     m_state = Failed;
     m_expiry = now() + lifetime;
-    report("metarDidFailWithError");
+    report(false);
 }
 
-void TWSKYMETAR::report(const char *operation)
+void TWSKYMETAR::report(bool finished)
 {
+    static const TWTypedDelegateOperation<void()> didFinish("metarDidFinishLoading");
+    static const TWTypedDelegateOperation<void()> didFail("metarDidFailWithError");
     // Forgotten before the call, which may release this object.
     const QPointer<QObject> delegate = m_delegate;
     m_delegate = nullptr;
-    if (!delegate)
-        return;
-    const QByteArray signature = QByteArray(operation) + "()";
-    if (delegate->metaObject()->indexOfMethod(signature.constData()) >= 0)
-        QMetaObject::invokeMethod(delegate, operation, Qt::DirectConnection);
+    (finished ? didFinish : didFail).call(delegate);
 }
 
 void TWSKYMETAR::dropRequest()

@@ -83,7 +83,8 @@ private:
     std::shared_ptr<TWAPPHTTPRequest> makeRequest();
     void finish(const QByteArray &answer);
     void fail();
-    void report(const char *operation);
+    // Tells the delegate, once, that the download finished or failed.
+    void report(bool finished);
     void dropRequest();
 
     std::shared_ptr<TWAPPHTTPRequest> m_request;
