@@ -2,77 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslServer>
-#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 204:
-        return "No Content";
-    case 304:
-        return "Not Modified";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    default:
-        return "Status";
-    }
-}
-
-// The request head ends at the first empty line; the body is as long as Content-Length says.
-bool parseRequest(QByteArray &buffer, LoopbackHttpRecord &record)
-{
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0)
-        return false;
-    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    LoopbackHttpRecord parsed;
-    parsed.method = requestLine.value(0);
-    parsed.target = requestLine.value(1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            parsed.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
-    }
-    const qsizetype bodyLength = parsed.header("Content-Length").toLongLong();
-    if (buffer.size() < headEnd + 4 + bodyLength)
-        return false;
-    parsed.body = buffer.mid(headEnd + 4, bodyLength);
-    buffer.remove(0, headEnd + 4 + bodyLength);
-    record = parsed;
-    return true;
-}
+// Far beyond anything a test sends; it only keeps a runaway sender from filling the memory.
+constexpr qsizetype maxRequestBytes = 16 * 1024 * 1024;
 
 } // namespace
-
-QByteArray LoopbackHttpRecord::header(const QByteArray &name) const
-{
-    for (const auto &[key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value.isNull() ? QByteArray("") : value;
-    }
-    return {};
-}
 
 LoopbackHttpServer::LoopbackHttpServer(Scheme scheme, const QString &certificateName)
     : m_scheme(scheme)
@@ -80,15 +21,11 @@ LoopbackHttpServer::LoopbackHttpServer(Scheme scheme, const QString &certificate
 {
     if (scheme == Scheme::Https) {
         auto *server = new QSslServer(this);
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(
-            QSslCertificate(readFile(certificatePath(certificateName))));
-        configuration.setPrivateKey(
-            QSslKey(readFile(certificatePath(certificateName)
-                                 .replace(QLatin1String("-cert"), QLatin1String("-key"))),
-                QSsl::Ec));
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server->setSslConfiguration(configuration);
+        const QString certificate = certificatePath(certificateName);
+        const QString key
+            = QString(certificate).replace(QLatin1String("-cert"), QLatin1String("-key"));
+        server->setSslConfiguration(
+            peerhttp::serverTls(certificate, key).value_or(QSslConfiguration()));
         m_server = server;
     } else {
         m_server = new QTcpServer(this);
@@ -140,49 +77,27 @@ QString LoopbackHttpServer::certificatePath(const QString &name)
 void LoopbackHttpServer::acceptConnections()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        m_buffers.insert(socket, QByteArray());
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-        readFrom(socket);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        peerhttp::readRequests(
+            socket, maxRequestBytes,
+            [this, socket](const LoopbackHttpRecord &record) { take(socket, record); },
+            [socket] { socket->abort(); });
     }
 }
 
-void LoopbackHttpServer::readFrom(QTcpSocket *socket)
+void LoopbackHttpServer::take(QTcpSocket *socket, const LoopbackHttpRecord &record)
 {
-    QByteArray &buffer = m_buffers[socket];
-    buffer.append(socket->readAll());
-    LoopbackHttpRecord record;
-    while (parseRequest(buffer, record)) {
-        m_requests.append(record);
-        const LoopbackHttpAnswer reply = m_handler(record);
-        emit requestReceived();
-        if (reply.never)
-            continue;
-        if (reply.delayMs > 0)
-            QTimer::singleShot(
-                reply.delayMs, socket, [this, socket, reply] { answer(socket, reply); });
-        else
-            answer(socket, reply);
-    }
-}
-
-void LoopbackHttpServer::answer(QTcpSocket *socket, const LoopbackHttpAnswer &answer)
-{
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
-        + reasonPhrase(answer.status) + "\r\n";
-    const bool bodiless = answer.status == 204 || answer.status == 304;
-    if (!bodiless)
-        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
-    for (const auto &[name, value] : answer.headers)
-        out += name + ": " + value + "\r\n";
-    out += "Connection: close\r\n\r\n";
-    if (!bodiless)
-        out += answer.body;
-    socket->write(out);
-    socket->disconnectFromHost();
+    m_requests.append(record);
+    const LoopbackHttpAnswer reply = m_handler(record);
+    emit requestReceived();
+    if (reply.never)
+        return;
+    const auto answer
+        = [socket, reply] { peerhttp::respond(socket, reply.status, reply.headers, reply.body); };
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, socket, answer);
+    else
+        answer();
 }
 
 bool loopbackWaitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -6,11 +6,11 @@
 // for tests that must see a server refused.
 #pragma once
 
+#include "peer_http.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -18,18 +18,8 @@
 class QTcpServer;
 class QTcpSocket;
 
-using LoopbackHttpHeaders = QList<QPair<QByteArray, QByteArray>>;
-
-struct LoopbackHttpRecord {
-    QByteArray method;
-    QByteArray target; // path and query, as sent
-    LoopbackHttpHeaders headers; // in the order sent, names as sent
-    QByteArray body;
-
-    // The value of the first header of that name, in any case; null when there is none.
-    QByteArray header(const QByteArray &name) const;
-    bool hasHeader(const QByteArray &name) const { return !header(name).isNull(); }
-};
+using LoopbackHttpHeaders = peerhttp::Headers;
+using LoopbackHttpRecord = peerhttp::Request;
 
 struct LoopbackHttpAnswer {
     int status = 200;
@@ -74,14 +64,12 @@ signals:
 
 private:
     void acceptConnections();
-    void readFrom(QTcpSocket *socket);
-    void answer(QTcpSocket *socket, const LoopbackHttpAnswer &answer);
+    void take(QTcpSocket *socket, const LoopbackHttpRecord &record);
 
     QTcpServer *m_server;
     Scheme m_scheme;
     Handler m_handler;
     QList<LoopbackHttpRecord> m_requests;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
 // Runs the event loop until the condition holds; false when it still fails after the time-out.

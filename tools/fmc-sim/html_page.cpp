@@ -1,17 +1,16 @@
 #include "html_page.h"
 
 #include "demo_fmc.h"
+#include "peer_http.h"
 
 #include <QTcpSocket>
 #include <QTimer>
-
-#include <memory>
 
 namespace fmcsim {
 
 namespace {
 
-constexpr qsizetype kLongestRequestHead = 8192;
+constexpr qsizetype kLongestRequest = 8192;
 constexpr int kIdleConnectionMs = 5000;
 
 // Named colours, rgb() and #hex: every form a reader of the page has to take.
@@ -43,15 +42,6 @@ QByteArray pageText(char character)
     default:
         return QByteArray(1, character);
     }
-}
-
-QByteArray response(const QByteArray &status, const QByteArray &body, bool withBody)
-{
-    QByteArray head = "HTTP/1.1 " + status
-        + "\r\nContent-Type: text/html; charset=iso-8859-1\r\nCache-Control: no-store\r\n"
-          "Connection: close\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\n\r\n";
-    return withBody ? head + body : head;
 }
 
 } // namespace
@@ -96,34 +86,21 @@ void HtmlServer::accept()
             client->deleteLater();
         };
         QTimer::singleShot(kIdleConnectionMs, client, drop);
-        struct Request {
-            QByteArray head;
-            bool answered = false;
-        };
-        auto request = std::make_shared<Request>();
-        connect(client, &QTcpSocket::readyRead, client, [this, client, request, drop] {
-            const QByteArray bytes = client->readAll();
-            if (request->answered)
-                return; // a request body is of no interest
-            request->head.append(bytes);
-            if (!request->head.contains("\r\n\r\n")) {
-                if (request->head.size() > kLongestRequestHead)
-                    drop();
-                return;
-            }
-            request->answered = true;
-            const QList<QByteArray> requestLine
-                = request->head.left(request->head.indexOf("\r\n")).split(' ');
-            const QByteArray method = requestLine.value(0);
-            const QByteArray path = requestLine.value(1).split('?').value(0);
-            if (method != "GET" && method != "POST" && method != "HEAD")
-                client->write(response("405 Method Not Allowed", {}, false));
-            else if (path != "/cdu.html")
-                client->write(response("404 Not Found", {}, false));
-            else
-                client->write(response("200 OK", htmlPage(fmc_.screen()), method != "HEAD"));
-            client->disconnectFromHost();
-        });
+        peerhttp::readRequests(
+            client, kLongestRequest,
+            [this, client](const peerhttp::Request &request) {
+                const peerhttp::Headers headers {{"Content-Type", "text/html; charset=iso-8859-1"},
+                    {"Cache-Control", "no-store"}};
+                const QByteArray path = request.target.split('?').value(0);
+                if (request.method != "GET" && request.method != "POST" && request.method != "HEAD")
+                    peerhttp::respond(client, 405, headers, {});
+                else if (path != "/cdu.html")
+                    peerhttp::respond(client, 404, headers, {});
+                else
+                    peerhttp::respond(
+                        client, 200, headers, htmlPage(fmc_.screen()), request.method != "HEAD");
+            },
+            drop);
     }
 }
 

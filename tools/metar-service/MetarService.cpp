@@ -1,8 +1,9 @@
 #include "MetarService.h"
 
+#include "peer_http.h"
+
 #include <QFile>
 #include <QProcess>
-#include <QSslKey>
 #include <QSslSocket>
 #include <QUrlQuery>
 
@@ -10,26 +11,15 @@
 
 namespace {
 
-// A request head longer than this is refused: nothing legitimate here comes near it.
-constexpr qsizetype maxRequestHead = 8192;
+// A longer request is refused: nothing legitimate here comes near it.
+constexpr qsizetype maxRequestBytes = 8192;
 
-QByteArray reasonPhrase(int status)
+void reply(QTcpSocket *socket, const MetarService::Answer &answer)
 {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 204:
-        return "No Content";
-    case 400:
-        return "Bad Request";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    default:
-        return "Unknown";
-    }
+    peerhttp::respond(socket, answer.status, {{"Content-Type", "text/plain"}}, answer.body);
 }
+
+const MetarService::Answer badRequest {400, "Bad Request"};
 
 QByteArray airportOf(const QByteArray &report)
 {
@@ -68,29 +58,17 @@ void MetarService::setReport(const QByteArray &report)
 
 bool MetarService::setCertificate(const QString &certificatePath, const QString &keyPath)
 {
-    QFile certificateFile(certificatePath);
-    QFile keyFile(keyPath);
-    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+    const std::optional<QSslConfiguration> tls = peerhttp::serverTls(certificatePath, keyPath);
+    if (!tls)
         return false;
-    const QSslCertificate certificate(&certificateFile, QSsl::Pem);
-    QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
-    if (key.isNull()) {
-        keyFile.seek(0);
-        key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
-    }
-    if (certificate.isNull() || key.isNull())
-        return false;
-    m_tls = QSslConfiguration::defaultConfiguration();
-    m_tls.setLocalCertificate(certificate);
-    m_tls.setPrivateKey(key);
-    m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    m_server.setSslConfiguration(m_tls);
+    m_server.setSslConfiguration(*tls);
     return true;
 }
 
 quint16 MetarService::listen(quint16 port)
 {
-    if (m_tls.localCertificate().isNull() || !m_server.listen(QHostAddress::LocalHost, port))
+    if (m_server.sslConfiguration().localCertificate().isNull()
+        || !m_server.listen(QHostAddress::LocalHost, port))
         return 0;
     return m_server.serverPort();
 }
@@ -136,40 +114,13 @@ MetarService::Answer MetarService::answer(const QByteArray &target) const
 void MetarService::serve(QSslSocket *socket)
 {
     socket->setParent(this);
-    connect(socket, &QIODevice::readyRead, this, [this, socket] { readRequest(socket); });
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    readRequest(socket);
-}
-
-void MetarService::readRequest(QSslSocket *socket)
-{
-    if (socket->property("answered").toBool())
-        return;
-    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-    const qsizetype end = head.indexOf("\r\n\r\n");
-    Answer reply {400, "Bad Request"};
-    if (end < 0) {
-        if (head.size() <= maxRequestHead) {
-            socket->setProperty("head", head);
-            return;
-        }
-    } else {
-        head.truncate(end);
-        m_lastRequestHead = head;
-        ++m_requestCount;
-        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-        if (requestLine.size() == 3 && requestLine[0] == "GET")
-            reply = answer(requestLine[1]);
-    }
-    socket->setProperty("answered", true);
-    QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-        + reasonPhrase(reply.status) + "\r\nConnection: close\r\n";
-    if (reply.status != 204) {
-        response += "Content-Type: text/plain\r\nContent-Length: "
-            + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
-    } else {
-        response += "\r\n";
-    }
-    socket->write(response);
-    socket->disconnectFromHost();
+    peerhttp::readRequests(
+        socket, maxRequestBytes,
+        [this, socket](const peerhttp::Request &request) {
+            m_lastRequestHead = request.head;
+            ++m_requestCount;
+            reply(socket, request.method == "GET" ? answer(request.target) : badRequest);
+        },
+        [socket] { reply(socket, badRequest); });
 }

@@ -47,10 +47,8 @@ public:
 
 private:
     void serve(QSslSocket *socket);
-    void readRequest(QSslSocket *socket);
 
     QSslServer m_server;
-    QSslConfiguration m_tls;
     QHash<QByteArray, QByteArray> m_reports;
     QByteArray m_lastRequestHead;
     int m_requestCount = 0;
