@@ -53,13 +53,18 @@ def main():
         line = app.output.wait_for(lambda l: "first frame painted at" in l, 30)
         first_frame_ms = float(re.search(r"at (\d+) ms", line).group(1)) - app.launched_ms
         pid = app.process.pid
-        time.sleep(2.0)  # past the lamp test
+        waiting_page = app.settled_screenshot()
 
         idle_cpu, idle_rss = measure(pid, args.seconds)
 
         sim = desk.Program([args.sim, "--no-multicast", "--to", "127.0.0.1:2425"])
         try:
-            time.sleep(2.0)
+            listed = desk.wait_until(
+                lambda: desk.differing_pixels(app.screenshot(), waiting_page, desk.SCREEN_AREA),
+                10,
+            )
+            if not listed:
+                sys.exit("the stand-in never appeared in the target list")
             app.click(desk.LEFT_KEY_CENTRES[0])
             if not sim.output.wait_for(lambda l: l.startswith("subscribed"), 10):
                 sys.exit("the stand-in was never subscribed")

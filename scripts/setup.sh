@@ -11,7 +11,7 @@ rcdu_app_packages=(
 
 # What the tests, benchmarks, fuzz targets and format check need on top.
 rcdu_test_packages=(
-  clang libclang-rt-14-dev clang-format
+  git clang-14 libclang-rt-14-dev clang-format-14
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3
   openssl
@@ -34,7 +34,7 @@ rcdu_install_packages() {
   echo "Installing: $(echo $missing | tr '\n' ' ')"
   $sudo apt-get update -qq
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 }
 
 rcdu_configure_and_build() {

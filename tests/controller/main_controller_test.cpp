@@ -9,6 +9,7 @@
 #include "TWRCDUVariants.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -42,7 +43,7 @@ protected:
     void announce(const PeerSocket &peer, uint32_t node = xplaneNode)
     {
         peer.sendTo(busPort, Datagram(node).word(TWMP_MID_ANNOUNCE, node).bytes());
-        tickUntil([&] { return twmp_tgt_find_sa(addressOf(peer)) != nullptr; });
+        ASSERT_TRUE(tickUntil([&] { return twmp_tgt_find_sa(addressOf(peer)) != nullptr; }));
     }
 
     static const sockaddr_in *addressOf(const PeerSocket &peer)
@@ -57,15 +58,16 @@ protected:
         return QStringLiteral("127.0.0.1:%1").arg(peer.port());
     }
 
-    // Ticks the controller until the condition holds, for at most about two seconds.
+    // Ticks the controller until the condition holds, for at most ten seconds.
     template<class Condition> bool tickUntil(Condition condition)
     {
-        for (int i = 0; i < 200; ++i) {
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
             controller->showTime();
             QCoreApplication::processEvents();
             if (condition())
                 return true;
-            // Datagrams on loopback arrive within moments; give a loaded machine a little time.
+            // Loopback datagrams arrive within moments; a loaded machine gets a little time.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -94,7 +96,7 @@ protected:
     void sendFmcType(const PeerSocket &peer, uint32_t fmcType)
     {
         peer.sendTo(busPort, Datagram().word(TWMP_MID_FMC_TYPE, fmcType).bytes());
-        tickUntil([&] { return controller->fmc()->fmcType() == fmcType; });
+        ASSERT_TRUE(tickUntil([&] { return controller->fmc()->fmcType() == fmcType; }));
         QCoreApplication::processEvents();
     }
 

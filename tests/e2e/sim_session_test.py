@@ -26,9 +26,8 @@ class SimulatorSession(unittest.TestCase):
         self.app = desk.Application(ARGS.app)
         self.addCleanup(self.app.stop)
         self.app.wait_for_window()
-        # The lamp test lasts a second; then the waiting page stays.
-        time.sleep(2.0)
-        self.waiting_page = self.app.screenshot()
+        # After the one-second lamp test the waiting page stays.
+        self.waiting_page = self.app.settled_screenshot()
 
     def start_simulator(self, *options):
         sim = desk.Program([ARGS.sim, "--no-multicast", "--to", "127.0.0.1:2425", *options])
@@ -36,12 +35,8 @@ class SimulatorSession(unittest.TestCase):
         return sim
 
     def wait_until(self, condition, timeout, what):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.25)
-        self.fail(f"timed out waiting for {what}")
+        if not desk.wait_until(condition, timeout):
+            self.fail(f"timed out waiting for {what}")
 
     def select_first_target(self, sim):
         # The target list replaces the waiting page once the announce has arrived.

@@ -421,6 +421,7 @@ TEST_F(PanelOnTheBus, TheActiveSimulatorsStreamFillsThePanelAndAnotherOneIsIgnor
     // The other simulator speaks first, then the active one.
     otherSimulator.sendTo(busPort, page("other page", 0x04));
     activeSimulator.sendTo(busPort, page("route 1", 0x10));
+    bus_test::waitForLoopbackDelivery();
     twmp_net_tick();
 
     EXPECT_EQ(rowText(*panel, 0), "ROUTE 1                  ");
@@ -437,6 +438,7 @@ TEST_F(PanelOnTheBus, TheActiveSimulatorsStreamFillsThePanelAndAnotherOneIsIgnor
     otherSimulator.sendTo(
         busPort, Datagram(0x0A040100).text(leftLine + 0, "other").word(lightsMid, 0x00).bytes());
     activeSimulator.sendTo(busPort, Datagram(0x0A040100).text(leftLine + 2, "done").bytes());
+    bus_test::waitForLoopbackDelivery();
     twmp_net_tick();
     EXPECT_EQ(rowText(*panel, 2).substr(0, 4), "DONE");
     EXPECT_EQ(rowText(*panel, 0).substr(0, 7), "ROUTE 1");

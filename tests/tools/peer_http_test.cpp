@@ -35,10 +35,10 @@ TEST(PeerHttp, TakesOneRequestOffTheBufferWithinItsCap)
         {"an unended head at the cap", QByteArray(64, 'x'), 64, Reading::Incomplete, "", "", ""},
         {"an unended head past the cap", QByteArray(65, 'x'), 64, Reading::Refused, "", "", ""},
         {"a whole head past the cap", get, get.size() - 1, Reading::Refused, "", "", ""},
-        {"a body that would pass the cap", post.chopped(3), post.size() - 1, Reading::Refused,
+        {"a body that would pass the cap", post.chopped(3), post.size() - 1, Reading::Refused, "",
+            "", ""},
+        {"a negative length", "GET / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 64, Reading::Refused,
             "", "", ""},
-        {"a negative length", "GET / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 64,
-            Reading::Refused, "", "", ""},
         {"a length that is no number", "GET / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", 64,
             Reading::Refused, "", "", ""},
         {"an empty length", "GET / HTTP/1.1\r\nContent-Length:\r\n\r\n", 64, Reading::Refused, "",
@@ -105,8 +105,7 @@ Exchange exchange(const QByteArray &sent)
         }
     });
     QTcpSocket client;
-    QObject::connect(
-        &client, &QTcpSocket::readyRead, [&] { result.response += client.readAll(); });
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { result.response += client.readAll(); });
     QSignalSpy closed(&client, &QTcpSocket::disconnected);
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
     client.write(sent);
@@ -131,8 +130,8 @@ TEST(PeerHttp, AnswersAndClosesOverLoopback)
         {"204 has neither", "GET /none HTTP/1.1\r\n\r\n",
             "HTTP/1.1 204 No Content\r\nX-Peer: test\r\nConnection: close\r\n\r\n", {"GET /none"},
             0},
-        {"the answer ends the reading", "GET /a HTTP/1.1\r\n\r\nGET /b HTTP/1.1\r\n\r\n",
-            ok + "hi", {"GET /a"}, 0},
+        {"the answer ends the reading", "GET /a HTTP/1.1\r\n\r\nGET /b HTTP/1.1\r\n\r\n", ok + "hi",
+            {"GET /a"}, 0},
         {"an open connection reads on", "GET /wait HTTP/1.1\r\n\r\nGET /b HTTP/1.1\r\n\r\n",
             ok + "hi", {"GET /wait", "GET /b"}, 0},
         {"too long", "GET /" + QByteArray(80, 'x'), "", {}, 1},

@@ -20,6 +20,16 @@ SCREEN_AREA = (128, 34, 320, 293)  # x, y, width, height of the character screen
 PANEL_SIZE = (576, 768)
 
 
+def wait_until(condition, timeout):
+    """Polls the condition until it holds; False once the time-out has passed."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.25)
+    return False
+
+
 def run(args, **kwargs):
     return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs).stdout
 
@@ -126,6 +136,20 @@ class Application(Program):
     def press_keys(self, keys):
         """Types a key combination into the window, such as ctrl+q."""
         run(["xdotool", "windowfocus", "--sync", self.window, "key", "--clearmodifiers", keys])
+
+    def settled_screenshot(self, quiet=1.5, timeout=30):
+        """The panel once its screen area has not changed for `quiet` seconds (longer than the
+        one-second lamp test), so a loaded machine cannot catch a page half-way."""
+        deadline = time.monotonic() + timeout
+        last, since = self.screenshot(), time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.25)
+            current = self.screenshot()
+            if differing_pixels(current, last, SCREEN_AREA):
+                last, since = current, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return current
+        raise RuntimeError("the screen never settled")
 
     def screenshot(self):
         """The panel as (width, height, rgb bytes)."""

@@ -101,8 +101,7 @@ void readRequests(QTcpSocket *socket, qsizetype maxBytes,
                 onRequest(request);
             else
                 onRefused();
-            if (reading == Reading::Refused
-                || socket->state() != QAbstractSocket::ConnectedState) {
+            if (reading == Reading::Refused || socket->state() != QAbstractSocket::ConnectedState) {
                 reader->done = true;
                 reader->buffer.clear();
             }
@@ -112,12 +111,11 @@ void readRequests(QTcpSocket *socket, qsizetype maxBytes,
     read();
 }
 
-void respond(QTcpSocket *socket, int status, const Headers &headers, const QByteArray &body,
-    bool withBody)
+void respond(
+    QTcpSocket *socket, int status, const Headers &headers, const QByteArray &body, bool withBody)
 {
     const bool bodiless = status == 204 || status == 304;
-    QByteArray out
-        = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto &[name, value] : headers)
         out += name + ": " + value + "\r\n";
     if (!bodiless)
