@@ -58,7 +58,7 @@ void TWRCDUScreen::clearScreen()
         for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
             cell = {static_cast<uint8_t>(row), col++, normalFontSize, ' ', clearedColour};
     }
-    update();
+    cellsChanged();
 }
 
 void TWRCDUScreen::fillScreen()
@@ -79,7 +79,7 @@ void TWRCDUScreen::setLineColour(qint64 row, const QColor &colour)
         for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
             cell.colour = packed;
     }
-    update();
+    cellsChanged();
 }
 
 void TWRCDUScreen::setLineFontSize(qint64 row, uint8_t size)
@@ -88,7 +88,7 @@ void TWRCDUScreen::setLineFontSize(qint64 row, uint8_t size)
         return;
     for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
         cell.fsize = size;
-    update();
+    cellsChanged();
 }
 
 void TWRCDUScreen::setLeftLine(qint64 row, const char *text)
@@ -99,7 +99,7 @@ void TWRCDUScreen::setLeftLine(qint64 row, const char *text)
     const std::size_t length = strnlen(text, cells.size());
     for (std::size_t index = 0; index < length; ++index)
         cells[index].chr = text[index];
-    update();
+    cellsChanged();
 }
 
 void TWRCDUScreen::setRightLine(qint64 row, const char *text)
@@ -112,7 +112,7 @@ void TWRCDUScreen::setRightLine(qint64 row, const char *text)
     const char *tail = text + (length - written);
     for (std::size_t index = 0; index < written; ++index)
         cells[cells.size() - written + index].chr = tail[index];
-    update();
+    cellsChanged();
 }
 
 template<class Map> void TWRCDUScreen::replaceLine(qint64 row, Map map)
@@ -121,7 +121,7 @@ template<class Map> void TWRCDUScreen::replaceLine(qint64 row, Map map)
         return;
     for (twmp_fmc_screen_c_s &cell : cellsOfRow(row))
         cell.chr = map(cell.chr);
-    update();
+    cellsChanged();
 }
 
 void TWRCDUScreen::clearLine(qint64 row)
@@ -145,7 +145,7 @@ void TWRCDUScreen::setFontSize(uint8_t size, uint8_t row, uint8_t col)
     if (!hasCell(row, col))
         return;
     m_screen.matrix[row][col].fsize = size == 0 ? normalFontSize : size;
-    update();
+    cellsChanged();
 }
 
 void TWRCDUScreen::setFontColour(uint32_t colour, uint8_t row, uint8_t col)
@@ -153,7 +153,7 @@ void TWRCDUScreen::setFontColour(uint32_t colour, uint8_t row, uint8_t col)
     if (!hasCell(row, col))
         return;
     m_screen.matrix[row][col].colour = colour;
-    update();
+    cellsChanged();
 }
 
 void TWRCDUScreen::setCharacter(char chr, uint8_t row, uint8_t col)
@@ -161,6 +161,23 @@ void TWRCDUScreen::setCharacter(char chr, uint8_t row, uint8_t col)
     if (!hasCell(row, col))
         return;
     m_screen.matrix[row][col].chr = chr == 0 ? ' ' : chr;
+    cellsChanged();
+}
+
+void TWRCDUScreen::cellsChanged()
+{
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QMetaObject::invokeMethod(this, &TWRCDUScreen::redrawIfChanged, Qt::QueuedConnection);
+}
+
+void TWRCDUScreen::redrawIfChanged()
+{
+    m_redrawPending = false;
+    if (std::memcmp(&m_drawnScreen, &m_screen, sizeof m_screen) == 0)
+        return;
+    m_drawnScreen = m_screen;
     update();
 }
 

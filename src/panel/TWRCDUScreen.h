@@ -71,8 +71,15 @@ private:
     std::span<twmp_fmc_screen_c_s> cellsOfRow(qint64 row);
     // Maps every character of a row inside the range and redraws.
     template<class Map> void replaceLine(qint64 row, Map map);
+    // Asks for a redraw once the writes of this event-loop pass are done, and only when the
+    // cells differ from those last drawn: pages are rewritten in place ten times a second
+    // (a line is blanked, then written again) with mostly the same text.
+    void cellsChanged();
+    void redrawIfChanged();
 
     twmp_fmc_screen_s m_screen {};
+    twmp_fmc_screen_s m_drawnScreen {};
+    bool m_redrawPending = false;
     qint64 m_rows = 14;
     qint64 m_cols = 25;
     TWRCDUScreenPainter m_painter;

@@ -1,6 +1,9 @@
 #include "TWAPPColour.h"
 #include "TWRCDUScreen.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -242,4 +245,45 @@ TEST_F(ScreenTest, FillScreenCoversOnlyTheCellsInUse)
     EXPECT_EQ(rowText(screen, 13), std::string(24, '#'));
     EXPECT_EQ(screen.screen().matrix[13][24].chr, ' ');
     EXPECT_EQ(screen.screen().matrix[14][0].chr, 0);
+}
+
+namespace {
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(ScreenTest, RedrawsOnlyWhenAPassLeavesOtherCells)
+{
+    screen.setLeftLine(2, "ROUTE");
+    screen.show();
+    PaintCounter counter;
+    screen.installEventFilter(&counter);
+    const auto settle = [&] {
+        counter.paints = 0;
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        return counter.paints;
+    };
+    settle();
+
+    // A page rewritten in place with the same text: blanked, then written again.
+    screen.clearLine(2);
+    screen.setLeftLine(2, "ROUTE");
+    EXPECT_EQ(settle(), 0);
+
+    screen.setCharacter('X', 3, 0);
+    screen.setFontSize(20, 3, 1);
+    EXPECT_EQ(settle(), 1);
 }
