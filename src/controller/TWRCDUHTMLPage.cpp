@@ -1,5 +1,6 @@
 #include "TWRCDUHTMLPage.h"
 
+#include "TWRCDUCellColour.h"
 #include "TWRCDUScreen.h"
 #include "TWXMLNode.h"
 
@@ -53,7 +54,7 @@ std::optional<Cell> cellOfId(const QString &id)
 
 uint32_t packedColour(int red, int green, int blue)
 {
-    return uint32_t(red) << 24 | uint32_t(green) << 16 | uint32_t(blue) << 8 | 0xFF;
+    return twrcdu_pack_cell_colour(uint8_t(red), uint8_t(green), uint8_t(blue), 0xFF);
 }
 
 bool isComponent(int value)

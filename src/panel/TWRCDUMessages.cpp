@@ -47,11 +47,6 @@ uint32_t wordAt(const uint8_t *payload, std::size_t offset)
     return word;
 }
 
-char toUpperAscii(char chr)
-{
-    return chr >= 'a' && chr <= 'z' ? char(chr - 'a' + 'A') : chr;
-}
-
 void playChime()
 {
     TWAPPAudio::audioController()->playChime();
@@ -135,7 +130,7 @@ void TWRCDU::setCell(const uint8_t *payload)
     const uint8_t col = payload[1];
     m_screen->setFontSize(payload[2], row, col);
     m_screen->setFontColour(wordAt(payload, 4), row, col);
-    m_screen->setCharacter(toUpperAscii(char(payload[3])), row, col);
+    m_screen->setCharacter(twrcdu_upper_case(char(payload[3])), row, col);
 }
 
 void TWRCDU::setLights(uint32_t lights)

@@ -1,6 +1,7 @@
 #include "TWRCDUScreen.h"
 
 #include "TWMacRoman.h"
+#include "TWRCDUCellColour.h"
 
 #include <QPainter>
 
@@ -15,9 +16,10 @@ uint32_t packedColour(const QColor &colour)
     // holds (an extended colour is brought inside first), so a colour made from bytes packs
     // back to the same bytes, which float arithmetic does not promise.
     const QRgba64 rgba = colour.rgba64();
-    const auto byteOf = [](quint16 component) { return uint32_t(component) * 255 / 65535; };
-    return byteOf(rgba.red()) << 24 | byteOf(rgba.green()) << 16 | byteOf(rgba.blue()) << 8
-        | byteOf(rgba.alpha());
+    const auto byteOf
+        = [](quint16 component) { return uint8_t(uint32_t(component) * 255 / 65535); };
+    return twrcdu_pack_cell_colour(
+        byteOf(rgba.red()), byteOf(rgba.green()), byteOf(rgba.blue()), byteOf(rgba.alpha()));
 }
 
 // Only colours held as red, green, blue and alpha (four components) colour a line; Qt keeps a
@@ -131,8 +133,7 @@ void TWRCDUScreen::clearLine(qint64 row)
 
 void TWRCDUScreen::setLineToUpperCase(qint64 row)
 {
-    replaceLine(
-        row, [](char chr) { return chr >= 'a' && chr <= 'z' ? char(chr - 'a' + 'A') : chr; });
+    replaceLine(row, twrcdu_upper_case);
 }
 
 void TWRCDUScreen::replaceOccurrencesInLine(qint64 row, char of, char by)

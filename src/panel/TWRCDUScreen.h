@@ -12,6 +12,12 @@
 // The CDU's character screen: the fixed cell matrix, the operations that change it and its
 // drawing. Rows and columns count from 0 at the top left; rows or columns outside the counts
 // in use are ignored. Every change asks for a redraw, which Qt folds into one paint.
+// The screen's upper case: ASCII letters only, every other Mac OS Roman byte as it is.
+constexpr char twrcdu_upper_case(char chr)
+{
+    return chr >= 'a' && chr <= 'z' ? char(chr - 'a' + 'A') : chr;
+}
+
 class TWRCDUScreen : public UIView {
     Q_OBJECT
 
