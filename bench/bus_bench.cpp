@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "twmp_net.h"
+#include "bus/twmp_net.h"
 
 namespace {
 

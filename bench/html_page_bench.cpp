@@ -1,11 +1,11 @@
 // One full served CDU page (every cell of a 14 x 24 screen, each with a colour and a size)
 // copied into the screen, against the redraw of the screen it makes; and the parse alone, the
 // greater part of the copy.
-#include "TWFonts.h"
-#include "TWRCDUHTMLPage.h"
-#include "TWRCDUScreen.h"
-#include "TWRCDUScreenPainter.h"
-#include "TWXMLNode.h"
+#include "controller/TWRCDUHTMLPage.h"
+#include "panel/TWRCDUScreen.h"
+#include "panel/TWRCDUScreenPainter.h"
+#include "ui/TWFonts.h"
+#include "xml/TWXMLNode.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The panel's handling of one bus message: every message asks the delegate whether its sender
 // is the active target, so that question is measured alone (typed call to the method found once
 // against invoking it by name each time), and with a line message that the panel acts on.
-#include "TWRCDUVariants.h"
-#include "twmp_net.h"
+#include "bus/twmp_net.h"
+#include "panel/TWRCDUVariants.h"
 
 #include <QApplication>
 #include <QObject>

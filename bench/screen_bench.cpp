@@ -1,9 +1,9 @@
 // A full redraw of a 16 x 30 screen with mixed colours and sizes, drawn the screen's way and
 // the naive way (one text draw per cell, font and colour set every time), into the same image.
-#include "TWFonts.h"
-#include "TWMacRoman.h"
-#include "TWRCDUCellColour.h"
-#include "TWRCDUScreenPainter.h"
+#include "core/TWMacRoman.h"
+#include "panel/TWRCDUCellColour.h"
+#include "panel/TWRCDUScreenPainter.h"
+#include "ui/TWFonts.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "twmp_net.h"
+#include "bus/twmp_net.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes, as a served CDU page, through the entity replacements, the parser and
 // the cell writer, and checks that no cell outside the screen in use was touched.
-#include "TWRCDUHTMLPage.h"
-#include "TWRCDUScreen.h"
+#include "controller/TWRCDUHTMLPage.h"
+#include "panel/TWRCDUScreen.h"
 
 #include <QApplication>
 #include <QByteArray>

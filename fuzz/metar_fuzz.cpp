@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "TWSKYMETARDecoders.h"
+#include "menu/metar/TWSKYMETARDecoders.h"
 
 namespace {
 

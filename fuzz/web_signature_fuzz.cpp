@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "twapp_digest.h"
+#include "web/twapp_digest.h"
 
 namespace {
 

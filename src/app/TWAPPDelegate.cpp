@@ -1,19 +1,17 @@
-#include "TWAPPDelegate.h"
+#include "app/TWAPPDelegate.h"
+#include "app/Logging.h"
 
-#include "TWAPP.h"
-#include "UIView.h"
-#include "UIViewController.h"
+#include "appinfo/TWAPP.h"
+#include "ui/UIView.h"
+#include "ui/UIViewController.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLayout>
-#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMenuBar>
-
-Q_LOGGING_CATEGORY(lcApp, "rcdu.app", QtWarningMsg)
 
 namespace {
 
@@ -27,7 +25,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
-            qCDebug(lcApp, "first frame painted at %lld ms since the epoch",
+            qCDebug(rcduApp, "first frame painted at %lld ms since the epoch",
                 static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
             watched->removeEventFilter(this);
             deleteLater();

@@ -1,7 +1,7 @@
-#include "TWRCDUDelegate.h"
+#include "app/TWRCDUDelegate.h"
 
-#include "TWFonts.h"
-#include "TWRCDUMainViewController.h"
+#include "controller/TWRCDUMainViewController.h"
+#include "ui/TWFonts.h"
 
 void TWRCDUDelegate::applicationDidFinishLaunching()
 {

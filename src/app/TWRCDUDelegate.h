@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWAPPDelegate.h"
+#include "app/TWAPPDelegate.h"
 
 // Remote CDU's start-up: the window at three quarters of the CDU's size, the screen fonts and
 // the main controller as the root.

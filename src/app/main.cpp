@@ -1,6 +1,6 @@
 // Remote CDU: a remote control display unit for flight-simulator FMCs.
-#include "TWAPP.h"
-#include "TWRCDUDelegate.h"
+#include "app/TWRCDUDelegate.h"
+#include "appinfo/TWAPP.h"
 
 #include <QApplication>
 

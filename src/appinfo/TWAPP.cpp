@@ -1,4 +1,4 @@
-#include "TWAPP.h"
+#include "appinfo/TWAPP.h"
 
 #include <QStringList>
 

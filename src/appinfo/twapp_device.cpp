@@ -1,4 +1,5 @@
-#include "twapp_device.h"
+#include "appinfo/twapp_device.h"
+#include "appinfo/Logging.h"
 
 #include <QNetworkInterface>
 #include <QSysInfo>
@@ -11,8 +12,6 @@
 #include <cstring>
 
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(rcduAppinfo, "rcdu.appinfo", QtWarningMsg)
 
 namespace {
 

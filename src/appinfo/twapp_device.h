@@ -3,12 +3,9 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QLoggingCategory>
 #include <QString>
 
 #include <cstdint>
-
-Q_DECLARE_LOGGING_CATEGORY(rcduAppinfo)
 
 // The fixed device ID of a machine with neither a host UUID nor a usable network interface.
 inline constexpr const char *TWAPP_FALLBACK_DEVICE_ID = "9A4A03383E8338FF";

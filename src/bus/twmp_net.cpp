@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "twmp_state.h"
+#include "bus/twmp_state.h"
 
 namespace {
 

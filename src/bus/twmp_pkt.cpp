@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "twmp_state.h"
+#include "bus/twmp_state.h"
 
 namespace {
 

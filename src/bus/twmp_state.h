@@ -1,7 +1,7 @@
 // Process-wide bus state shared by the codec, the socket and the peer table.
 #pragma once
 
-#include "twmp_net.h"
+#include "bus/twmp_net.h"
 
 struct twmp_peer_list {
     twmp_net_tgt_list_s *head = nullptr;

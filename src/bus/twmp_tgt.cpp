@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "twmp_state.h"
+#include "bus/twmp_state.h"
 
 namespace {
 

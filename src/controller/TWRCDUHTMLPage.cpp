@@ -1,8 +1,8 @@
-#include "TWRCDUHTMLPage.h"
+#include "controller/TWRCDUHTMLPage.h"
 
-#include "TWRCDUCellColour.h"
-#include "TWRCDUScreen.h"
-#include "TWXMLNode.h"
+#include "panel/TWRCDUCellColour.h"
+#include "panel/TWRCDUScreen.h"
+#include "xml/TWXMLNode.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "TWRCDUHTMLPoll.h"
+#include "controller/TWRCDUHTMLPoll.h"
 
-#include "TWAPPHTTPRequest.h"
-#include "TWRCDU.h"
-#include "TWRCDUControllerLogging.h"
-#include "TWRCDUHTMLPage.h"
+#include "controller/Logging.h"
+#include "controller/TWRCDUHTMLPage.h"
+#include "panel/TWRCDU.h"
+#include "web/TWAPPHTTPRequest.h"
 
 #include <QNetworkRequest>
 #include <QUrl>

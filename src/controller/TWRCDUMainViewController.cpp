@@ -1,11 +1,11 @@
-#include "TWRCDUMainViewController.h"
+#include "controller/TWRCDUMainViewController.h"
 
-#include "TWAPPColour.h"
-#include "TWRCDUAPPM.h"
-#include "TWRCDUControllerLogging.h"
-#include "TWRCDUPanelClasses.h"
-#include "TWRCDUPanelForType.h"
-#include "UIView.h"
+#include "controller/Logging.h"
+#include "controller/TWRCDUPanelForType.h"
+#include "menu/TWRCDUAPPM.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUPanelClasses.h"
+#include "ui/UIView.h"
 
 #include <QHostAddress>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TWRCDU.h"
-#include "TWRCDUHTMLPoll.h"
-#include "UIViewController.h"
-#include "twmp_net.h"
+#include "bus/twmp_net.h"
+#include "controller/TWRCDUHTMLPoll.h"
+#include "panel/TWRCDU.h"
+#include "ui/UIViewController.h"
 
 #include <QPointer>
 #include <QString>

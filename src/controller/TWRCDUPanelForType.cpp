@@ -1,6 +1,6 @@
-#include "TWRCDUPanelForType.h"
+#include "controller/TWRCDUPanelForType.h"
 
-#include "TWRCDUPanelClasses.h"
+#include "panel/TWRCDUPanelClasses.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWRCDU.h"
+#include "panel/TWRCDU.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "TWRCDUCallEntry.h"
+#include "menu/TWRCDUCallEntry.h"
 
 #include <arpa/inet.h>
 

@@ -1,7 +1,7 @@
-#include "TWRCDUMenuSettings.h"
+#include "menu/TWRCDUMenuSettings.h"
 
-#include "TWRCDUCallEntry.h"
-#include "TWRCDUMenuLog.h"
+#include "menu/Logging.h"
+#include "menu/TWRCDUCallEntry.h"
 
 #include <QSettings>
 

@@ -1,16 +1,14 @@
-#include "TWSKYMETAR.h"
+#include "menu/TWSKYMETAR.h"
 
-#include "TWAPPHTTPRequest.h"
-#include "TWDelegateOperation.h"
-#include "TWSKYMETARLog.h"
+#include "core/TWDelegateOperation.h"
+#include "menu/Logging.h"
+#include "web/TWAPPHTTPRequest.h"
 
 #include <QDateTime>
 #include <QMetaObject>
 #include <QSettings>
 
 #include <cstring>
-
-Q_LOGGING_CATEGORY(rcduMetar, "rcdu.metar", QtWarningMsg)
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWSKYMETARDecoders.h"
+#include "menu/metar/TWSKYMETARDecoders.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "TWAPPAudio.h"
+#include "panel/TWAPPAudio.h"
 
-#include "TWRCDULogging.h"
+#include "panel/Logging.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,14 +16,14 @@ std::unique_ptr<QSoundEffect> loadSound(const QString &name)
 {
     const QString path = QStringLiteral(":/sounds/%1.wav").arg(name);
     if (!QFile::exists(path)) {
-        qCWarning(lcPanel) << "no sound" << path << "- it stays silent";
+        qCWarning(rcduPanel) << "no sound" << path << "- it stays silent";
         return nullptr;
     }
     auto player = std::make_unique<QSoundEffect>();
     QObject::connect(
         player.get(), &QSoundEffect::statusChanged, player.get(), [raw = player.get(), path] {
             if (raw->status() == QSoundEffect::Error)
-                qCWarning(lcPanel) << "cannot load the sound" << path << "- it stays silent";
+                qCWarning(rcduPanel) << "cannot load the sound" << path << "- it stays silent";
         });
     player->setSource(QUrl(QStringLiteral("qrc") + path));
     return player;

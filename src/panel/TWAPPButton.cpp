@@ -1,7 +1,7 @@
-#include "TWAPPButton.h"
+#include "panel/TWAPPButton.h"
 
-#include "TWAPPAudio.h"
-#include "UIImageView.h"
+#include "panel/TWAPPAudio.h"
+#include "ui/UIImageView.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TWDelegateOperation.h"
-#include "UIFramed.h"
+#include "core/TWDelegateOperation.h"
+#include "ui/UIFramed.h"
 
 #include <QPointer>
 #include <QPushButton>

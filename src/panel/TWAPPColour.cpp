@@ -1,4 +1,4 @@
-#include "TWAPPColour.h"
+#include "panel/TWAPPColour.h"
 
 namespace {
 

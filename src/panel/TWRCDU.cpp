@@ -1,13 +1,13 @@
-#include "TWRCDU.h"
+#include "panel/TWRCDU.h"
 
-#include "TWAPPColour.h"
-#include "TWDelegateOperation.h"
-#include "TWRCDUButton.h"
-#include "TWRCDUImage.h"
-#include "TWRCDUSMSGView.h"
-#include "TWRCDUScreen.h"
-#include "UIImageView.h"
-#include "UILabel.h"
+#include "core/TWDelegateOperation.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUImage.h"
+#include "panel/TWRCDUSMSGView.h"
+#include "panel/TWRCDUScreen.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
 
 namespace {
 

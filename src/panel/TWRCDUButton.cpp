@@ -1,7 +1,7 @@
-#include "TWRCDUButton.h"
+#include "panel/TWRCDUButton.h"
 
-#include "TWFonts.h"
-#include "TWRCDUSquareLabel.h"
+#include "panel/TWRCDUSquareLabel.h"
+#include "ui/TWFonts.h"
 
 namespace {
 

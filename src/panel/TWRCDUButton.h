@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWAPPButton.h"
+#include "panel/TWAPPButton.h"
 
 #include <QPixmap>
 

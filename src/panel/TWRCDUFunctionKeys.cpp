@@ -1,6 +1,6 @@
-#include "TWRCDUFunctionKeys.h"
+#include "panel/TWRCDUFunctionKeys.h"
 
-#include "TWRCDU.h"
+#include "panel/TWRCDU.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "TWRCDUImage.h"
+#include "panel/TWRCDUImage.h"
 
-#include "TWRCDULogging.h"
+#include "panel/Logging.h"
 
 #include <QGuiApplication>
 
@@ -16,6 +16,6 @@ QPixmap twrcdu_image(const QString &name)
     }
     QPixmap image(path);
     if (image.isNull())
-        qCWarning(lcPanel) << "no image" << path << "- what it draws is left out";
+        qCWarning(rcduPanel) << "no image" << path << "- what it draws is left out";
     return image;
 }

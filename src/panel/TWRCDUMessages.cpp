@@ -1,12 +1,12 @@
 // The base panel's handling of the bus messages: the active target's FMC stream turned into
 // screen writes, annunciator texts, lights and FMC type changes.
-#include "TWRCDU.h"
+#include "panel/TWRCDU.h"
 
-#include "TWAPPAudio.h"
-#include "TWDelegateOperation.h"
-#include "TWRCDUSMSGView.h"
-#include "TWRCDUScreen.h"
-#include "twmp_net.h"
+#include "bus/twmp_net.h"
+#include "core/TWDelegateOperation.h"
+#include "panel/TWAPPAudio.h"
+#include "panel/TWRCDUSMSGView.h"
+#include "panel/TWRCDUScreen.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "TWRCDUPanelClasses.h"
+#include "panel/TWRCDUPanelClasses.h"
 
-#include "TWRCDUVariants.h"
+#include "panel/TWRCDUVariants.h"
 
 namespace {
 

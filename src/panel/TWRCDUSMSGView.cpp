@@ -1,8 +1,8 @@
-#include "TWRCDUSMSGView.h"
+#include "panel/TWRCDUSMSGView.h"
 
-#include "TWAPPColour.h"
-#include "TWFonts.h"
-#include "TWMacRoman.h"
+#include "core/TWMacRoman.h"
+#include "panel/TWAPPColour.h"
+#include "ui/TWFonts.h"
 
 #include <QPainter>
 

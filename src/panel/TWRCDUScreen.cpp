@@ -1,7 +1,7 @@
-#include "TWRCDUScreen.h"
+#include "panel/TWRCDUScreen.h"
 
-#include "TWMacRoman.h"
-#include "TWRCDUCellColour.h"
+#include "core/TWMacRoman.h"
+#include "panel/TWRCDUCellColour.h"
 
 #include <QPainter>
 

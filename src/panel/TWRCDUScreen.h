@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TWRCDUScreenPainter.h"
-#include "UIView.h"
-#include "twmp_fmc_screen.h"
+#include "panel/TWRCDUScreenPainter.h"
+#include "panel/twmp_fmc_screen.h"
+#include "ui/UIView.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "TWRCDUScreenPainter.h"
+#include "panel/TWRCDUScreenPainter.h"
 
-#include "TWFonts.h"
-#include "TWMacRoman.h"
-#include "TWRCDUCellColour.h"
+#include "core/TWMacRoman.h"
+#include "panel/TWRCDUCellColour.h"
+#include "ui/TWFonts.h"
 
 #include <QGlyphRun>
 #include <QPaintDevice>

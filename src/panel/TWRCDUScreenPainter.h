@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twmp_fmc_screen.h"
+#include "panel/twmp_fmc_screen.h"
 
 #include <QImage>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "TWRCDUSquareLabel.h"
+#include "panel/TWRCDUSquareLabel.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UILabel.h"
+#include "ui/UILabel.h"
 
 // A label with a white frame around its text, as the compass letters of the keypad have.
 class TWRCDUSquareLabel : public UILabel {

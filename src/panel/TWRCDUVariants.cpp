@@ -1,7 +1,7 @@
-#include "TWRCDUVariants.h"
+#include "panel/TWRCDUVariants.h"
 
-#include "TWRCDUButton.h"
-#include "TWRCDUFunctionKeys.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUFunctionKeys.h"
 
 using TWRCDUFunctionKeys::Key;
 using TWRCDUFunctionKeys::KeySet;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWRCDU.h"
+#include "panel/TWRCDU.h"
 
 // The aircraft CDUs: the base panel with each model's screen size and function keys. Make
 // them with TWRCDU::create<Panel>(frame) like the base panel.

@@ -1,4 +1,4 @@
-#include "TWFonts.h"
+#include "ui/TWFonts.h"
 
 #include <QFontDatabase>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "TWScroller.h"
+#include "ui/TWScroller.h"
 
 #include <QPainter>
 #include <QStyleOptionSlider>

@@ -1,4 +1,4 @@
-#include "UIFramed.h"
+#include "ui/UIFramed.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "UIImageView.h"
+#include "ui/UIImageView.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "UILabel.h"
+#include "ui/UILabel.h"
 
-#include "TWFonts.h"
+#include "ui/TWFonts.h"
 
 #include <QGuiApplication>
 #include <QPainter>

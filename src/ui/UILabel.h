@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UIView.h"
+#include "ui/UIView.h"
 
 #include <QFont>
 #include <QString>

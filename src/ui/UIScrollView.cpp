@@ -1,6 +1,6 @@
-#include "UIScrollView.h"
+#include "ui/UIScrollView.h"
 
-#include "TWScroller.h"
+#include "ui/TWScroller.h"
 
 UIScrollView::UIScrollView(const QRectF &frame, QWidget *parent)
     : UIFramed<QScrollArea>(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UIFramed.h"
+#include "ui/UIFramed.h"
 
 #include <QScrollArea>
 

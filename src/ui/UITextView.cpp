@@ -1,4 +1,4 @@
-#include "UITextView.h"
+#include "ui/UITextView.h"
 
 UITextView::UITextView(const QRectF &frame, QWidget *parent)
     : UIFramed<QTextEdit>(parent)

@@ -1,4 +1,4 @@
-#include "UIView.h"
+#include "ui/UIView.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "UIViewController.h"
+#include "ui/UIViewController.h"
 
-#include "UIView.h"
+#include "ui/UIView.h"
 
 UIViewController::UIViewController(QObject *parent)
     : QObject(parent)

@@ -1,7 +1,8 @@
-#include "TWAPPHTTPController.h"
+#include "web/TWAPPHTTPController.h"
+#include "web/Logging.h"
 
-#include "TWAPPHTTPRequest.h"
-#include "TWDelegateOperation.h"
+#include "core/TWDelegateOperation.h"
+#include "web/TWAPPHTTPRequest.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

@@ -1,9 +1,10 @@
-#include "TWAPPHTTPRequest.h"
+#include "web/TWAPPHTTPRequest.h"
+#include "web/Logging.h"
 
-#include "TWAPP.h"
-#include "TWAPPHTTPController.h"
-#include "twapp_device.h"
-#include "twapp_digest.h"
+#include "appinfo/TWAPP.h"
+#include "appinfo/twapp_device.h"
+#include "web/TWAPPHTTPController.h"
+#include "web/twapp_digest.h"
 
 #include <QNetworkReply>
 #include <QStringList>
@@ -13,8 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-Q_LOGGING_CATEGORY(rcduWeb, "rcdu.web", QtWarningMsg)
 
 namespace {
 

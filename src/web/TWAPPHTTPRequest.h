@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
@@ -14,8 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-Q_DECLARE_LOGGING_CATEGORY(rcduWeb)
 
 // One HTTP exchange. The caller configures the method, form fields and headers, names a
 // delegate and calls submit; the shared TWAPPHTTPController runs the transfer and reports to

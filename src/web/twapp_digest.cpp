@@ -1,4 +1,4 @@
-#include "twapp_digest.h"
+#include "web/twapp_digest.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,6 +1,6 @@
-#include "TWXMLNode.h"
+#include "xml/TWXMLNode.h"
 
-#include "TWXMLParserDelegate.h"
+#include "xml/TWXMLParserDelegate.h"
 
 #include <QFile>
 

@@ -1,9 +1,7 @@
-#include "TWXMLParserDelegate.h"
+#include "xml/TWXMLParserDelegate.h"
+#include "xml/Logging.h"
 
-#include <QLoggingCategory>
 #include <QXmlStreamReader>
-
-Q_LOGGING_CATEGORY(lcXml, "rcdu.xml", QtWarningMsg)
 
 bool TWXMLParserDelegate::parse(const QByteArray &data)
 {
@@ -26,8 +24,8 @@ bool TWXMLParserDelegate::parse(const QByteArray &data)
         }
     }
     if (reader.hasError()) {
-        qCDebug(lcXml) << "not well-formed at line" << reader.lineNumber() << "column"
-                       << reader.columnNumber() << ":" << reader.errorString();
+        qCDebug(rcduXml) << "not well-formed at line" << reader.lineNumber() << "column"
+                         << reader.columnNumber() << ":" << reader.errorString();
         return false;
     }
     return !m_parsingFailed;
@@ -59,7 +57,7 @@ void TWXMLParserDelegate::parserDidStartElement(
 
     if (m_currentNode) {
         if (m_currentNode->depthLevel() + 1 >= maximumDepth) {
-            qCDebug(lcXml) << "refused: elements nested deeper than" << maximumDepth;
+            qCDebug(rcduXml) << "refused: elements nested deeper than" << maximumDepth;
             m_parsingFailed = true;
             return;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWXMLNode.h"
+#include "xml/TWXMLNode.h"
 
 #include <QByteArray>
 #include <QStringView>

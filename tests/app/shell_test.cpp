@@ -1,7 +1,7 @@
 // The window the start-up makes, on a real X server.
-#include "TWAPPDelegate.h"
-#include "UIView.h"
-#include "UIViewController.h"
+#include "app/TWAPPDelegate.h"
+#include "ui/UIView.h"
+#include "ui/UIViewController.h"
 
 #include <QAction>
 #include <QApplication>

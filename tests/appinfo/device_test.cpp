@@ -1,4 +1,4 @@
-#include "twapp_device.h"
+#include "appinfo/twapp_device.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

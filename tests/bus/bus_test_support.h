@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "twmp_net.h"
+#include "bus/twmp_net.h"
 
 namespace bus_test {
 

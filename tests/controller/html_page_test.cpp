@@ -1,5 +1,5 @@
-#include "TWRCDUHTMLPage.h"
-#include "TWRCDUScreen.h"
+#include "controller/TWRCDUHTMLPage.h"
+#include "panel/TWRCDUScreen.h"
 
 #include <gtest/gtest.h>
 

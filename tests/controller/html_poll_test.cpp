@@ -1,8 +1,8 @@
 // The page poll against a real HTTP server on loopback.
-#include "TWRCDUHTMLPoll.h"
-#include "TWRCDUScreen.h"
-#include "TWRCDUVariants.h"
+#include "controller/TWRCDUHTMLPoll.h"
 #include "loopback_http_server.h"
+#include "panel/TWRCDUScreen.h"
+#include "panel/TWRCDUVariants.h"
 
 #include <QTcpServer>
 

@@ -2,11 +2,11 @@
 #include "bus_test_support.h"
 #include "loopback_http_server.h"
 
-#include "TWRCDUAPPM.h"
-#include "TWRCDUButton.h"
-#include "TWRCDUMainViewController.h"
-#include "TWRCDUScreen.h"
-#include "TWRCDUVariants.h"
+#include "controller/TWRCDUMainViewController.h"
+#include "menu/TWRCDUAPPM.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUScreen.h"
+#include "panel/TWRCDUVariants.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,10 +2,10 @@
 // the call following the called target until it is heard and while it stays heard.
 #include "menu_test_support.h"
 
-#include "TWAPPColour.h"
-#include "TWRCDUButton.h"
+#include "bus/twmp_net.h"
 #include "bus_test_support.h"
-#include "twmp_net.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUButton.h"
 
 #include <arpa/inet.h>
 

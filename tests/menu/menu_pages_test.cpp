@@ -2,15 +2,15 @@
 // them with the panel's keys.
 #include "menu_test_support.h"
 
-#include "TWAPP.h"
-#include "TWAPPColour.h"
-#include "TWDelegateOperation.h"
-#include "TWRCDUButton.h"
-#include "TWRCDUSMSGView.h"
-#include "TWRCDUScreen.h"
-#include "UIScrollView.h"
-#include "UITextView.h"
+#include "appinfo/TWAPP.h"
+#include "core/TWDelegateOperation.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUSMSGView.h"
+#include "panel/TWRCDUScreen.h"
 #include "render_support.h"
+#include "ui/UIScrollView.h"
+#include "ui/UITextView.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>

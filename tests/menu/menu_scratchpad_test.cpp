@@ -1,9 +1,9 @@
 // Typing into the scratchpad, the bus problem shown there, and the settings read at start.
 #include "menu_test_support.h"
 
-#include "TWAPPColour.h"
-#include "TWRCDUButton.h"
-#include "TWRCDUScreen.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUScreen.h"
 
 #include <QSettings>
 

@@ -1,9 +1,9 @@
 #include "menu_test_support.h"
 
-#include "TWRCDUButton.h"
-#include "TWRCDUScreen.h"
-#include "TWSKYMETAR.h"
-#include "twmp_net.h"
+#include "bus/twmp_net.h"
+#include "menu/TWSKYMETAR.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUScreen.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

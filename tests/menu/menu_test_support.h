@@ -2,8 +2,8 @@
 // recording controller as the panel's delegate, and helpers that press the panel's real keys.
 #pragma once
 
-#include "TWRCDUAPPM.h"
-#include "twmp_fmc_screen.h"
+#include "menu/TWRCDUAPPM.h"
+#include "panel/twmp_fmc_screen.h"
 
 #include <QObject>
 #include <QStringList>

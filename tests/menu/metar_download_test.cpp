@@ -1,6 +1,6 @@
 // TWSKYMETAR against real HTTPS servers on loopback: our own kind of service and the public
 // weather centre's kind.
-#include "TWSKYMETAR.h"
+#include "menu/TWSKYMETAR.h"
 #include "metar_test_support.h"
 
 #include <QCoreApplication>

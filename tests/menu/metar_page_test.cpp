@@ -3,10 +3,10 @@
 #include "menu_test_support.h"
 #include "metar_test_support.h"
 
-#include "TWAPPColour.h"
-#include "TWRCDUButton.h"
-#include "TWRCDUScreen.h"
-#include "TWSKYMETAR.h"
+#include "menu/TWSKYMETAR.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUScreen.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
 #include "metar_test_support.h"
 
-#include "TWSKYMETAR.h"
+#include "menu/TWSKYMETAR.h"
 
 #include <QFile>
 #include <QTcpServer>

@@ -1,8 +1,8 @@
-#include "TWAPPAudio.h"
-#include "TWRCDUButton.h"
-#include "TWRCDUSquareLabel.h"
-#include "UILabel.h"
+#include "panel/TWAPPAudio.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUSquareLabel.h"
 #include "sound_support.h"
+#include "ui/UILabel.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

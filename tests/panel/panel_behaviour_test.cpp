@@ -1,12 +1,12 @@
 // Key presses reaching the delegate, the EXEC light, clearing and missing artwork.
 #include "panel_cases.h"
 
-#include "TWAPPColour.h"
-#include "TWRCDUButton.h"
-#include "TWRCDUScreen.h"
-#include "TWRCDUVariants.h"
-#include "UILabel.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUScreen.h"
+#include "panel/TWRCDUVariants.h"
 #include "render_support.h"
+#include "ui/UILabel.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "panel_cases.h"
 
-#include "TWRCDUPanelClasses.h"
+#include "panel/TWRCDUPanelClasses.h"
 
 #include <cstring>
 

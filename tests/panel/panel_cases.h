@@ -3,7 +3,7 @@
 // Every panel class with what its model should look like, written out from the models'
 // descriptions rather than from the code, for the table-driven panel tests.
 
-#include "TWRCDU.h"
+#include "panel/TWRCDU.h"
 
 #include <QRectF>
 #include <QString>

@@ -1,13 +1,13 @@
 // The key set, tags, MIDs and geometry of every panel class.
 #include "panel_cases.h"
 
-#include "TWRCDUButton.h"
-#include "TWRCDUImage.h"
-#include "TWRCDUSMSGView.h"
-#include "TWRCDUScreen.h"
-#include "TWRCDUVariants.h"
-#include "UIImageView.h"
-#include "UILabel.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUImage.h"
+#include "panel/TWRCDUSMSGView.h"
+#include "panel/TWRCDUScreen.h"
+#include "panel/TWRCDUVariants.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
 
 #include <QGuiApplication>
 

@@ -1,15 +1,15 @@
 // The panel acting on the active target's FMC messages: screen rows and cells, annunciator
 // texts, lights with their chimes, FMC type changes; and ignoring everyone else.
-#include "TWAPPAudio.h"
-#include "TWAPPColour.h"
-#include "TWRCDUButton.h"
-#include "TWRCDUSMSGView.h"
-#include "TWRCDUScreen.h"
-#include "TWRCDUVariants.h"
-#include "UILabel.h"
 #include "bus_test_support.h"
+#include "panel/TWAPPAudio.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUSMSGView.h"
+#include "panel/TWRCDUScreen.h"
+#include "panel/TWRCDUVariants.h"
 #include "panel_cases.h"
 #include "sound_support.h"
+#include "ui/UILabel.h"
 
 #include <QObject>
 #include <QSoundEffect>

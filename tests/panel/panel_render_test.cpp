@@ -1,11 +1,11 @@
 // A drawn panel shows each key's artwork where the key's frame says.
 #include "panel_cases.h"
 
-#include "TWRCDUButton.h"
-#include "TWRCDUImage.h"
-#include "TWRCDUScreen.h"
-#include "UIImageView.h"
+#include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUImage.h"
+#include "panel/TWRCDUScreen.h"
 #include "render_support.h"
+#include "ui/UIImageView.h"
 
 #include <QImage>
 

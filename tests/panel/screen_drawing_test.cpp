@@ -1,10 +1,10 @@
-#include "TWAPPColour.h"
-#include "TWFonts.h"
-#include "TWRCDUCellColour.h"
-#include "TWRCDUSMSGView.h"
-#include "TWRCDUScreen.h"
-#include "TWRCDUSquareLabel.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUCellColour.h"
+#include "panel/TWRCDUSMSGView.h"
+#include "panel/TWRCDUScreen.h"
+#include "panel/TWRCDUSquareLabel.h"
 #include "render_support.h"
+#include "ui/TWFonts.h"
 
 #include <gtest/gtest.h>
 

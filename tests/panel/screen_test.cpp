@@ -1,5 +1,5 @@
-#include "TWAPPColour.h"
-#include "TWRCDUScreen.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDUScreen.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "sound_support.h"
 
-#include "TWAPPAudio.h"
+#include "panel/TWAPPAudio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Runs a GoogleTest program inside a QApplication on the offscreen platform, with the
 // application's fonts registered, so views can be built and drawn without a display.
-#include "TWFonts.h"
+#include "ui/TWFonts.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

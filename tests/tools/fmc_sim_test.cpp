@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "twmp_net.h"
+#include "bus/twmp_net.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "UIView.h"
-#include "UIViewController.h"
+#include "ui/UIView.h"
+#include "ui/UIViewController.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>

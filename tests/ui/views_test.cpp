@@ -1,9 +1,9 @@
-#include "TWFonts.h"
-#include "TWScroller.h"
-#include "UIImageView.h"
-#include "UILabel.h"
-#include "UIView.h"
 #include "render_support.h"
+#include "ui/TWFonts.h"
+#include "ui/TWScroller.h"
+#include "ui/UIImageView.h"
+#include "ui/UILabel.h"
+#include "ui/UIView.h"
 
 #include <QPainter>
 #include <QRawFont>

@@ -1,4 +1,4 @@
-#include "twapp_digest.h"
+#include "web/twapp_digest.h"
 
 #include <gtest/gtest.h>
 

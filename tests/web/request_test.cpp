@@ -1,8 +1,8 @@
 // The request as built before it goes out: identity headers, fields, bodies and encodings.
-#include "TWAPP.h"
-#include "TWAPPHTTPRequest.h"
-#include "twapp_device.h"
-#include "twapp_digest.h"
+#include "appinfo/TWAPP.h"
+#include "appinfo/twapp_device.h"
+#include "web/TWAPPHTTPRequest.h"
+#include "web/twapp_digest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // Requests over real HTTP and HTTPS servers on loopback, through the shared controller.
-#include "TWAPPHTTPController.h"
-#include "TWAPPHTTPRequest.h"
+#include "appinfo/twapp_device.h"
 #include "loopback_http_server.h"
-#include "twapp_device.h"
+#include "web/TWAPPHTTPController.h"
+#include "web/TWAPPHTTPRequest.h"
 #include "web_test_support.h"
 
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QUrlQuery>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWAPPHTTPRequest.h"
+#include "web/TWAPPHTTPRequest.h"
 
 #include <QByteArray>
 #include <QObject>

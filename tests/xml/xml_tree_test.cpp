@@ -1,5 +1,5 @@
-#include "TWXMLNode.h"
-#include "TWXMLParserDelegate.h"
+#include "xml/TWXMLNode.h"
+#include "xml/TWXMLParserDelegate.h"
 
 #include <QTemporaryDir>
 

@@ -4,12 +4,12 @@
 //
 // Runs on the offscreen platform, so it needs no display.
 
-#include "TWAPPColour.h"
-#include "TWFonts.h"
-#include "TWRCDU.h"
-#include "TWRCDUPanelClasses.h"
-#include "TWRCDUSMSGView.h"
-#include "TWRCDUScreen.h"
+#include "panel/TWAPPColour.h"
+#include "panel/TWRCDU.h"
+#include "panel/TWRCDUPanelClasses.h"
+#include "panel/TWRCDUSMSGView.h"
+#include "panel/TWRCDUScreen.h"
+#include "ui/TWFonts.h"
 
 #include <QApplication>
 #include <QDir>

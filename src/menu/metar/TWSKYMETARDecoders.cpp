@@ -1,4 +1,4 @@
-#include "TWSKYMETARDecoders.h"
+#include "menu/metar/TWSKYMETARDecoders.h"
 
 #include <cmath>
 #include <cstddef>

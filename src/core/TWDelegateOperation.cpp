@@ -1,4 +1,4 @@
-#include "TWDelegateOperation.h"
+#include "core/TWDelegateOperation.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,3 +1,3 @@
-#include "TWRCDUControllerLogging.h"
+#include "controller/Logging.h"
 
 Q_LOGGING_CATEGORY(rcduController, "rcdu.controller", QtWarningMsg)

@@ -1,4 +1,4 @@
-#include "TWMacRoman.h"
+#include "core/TWMacRoman.h"
 
 #include <gtest/gtest.h>
 

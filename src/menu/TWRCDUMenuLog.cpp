@@ -1,3 +1,0 @@
-#include "TWRCDUMenuLog.h"
-
-Q_LOGGING_CATEGORY(rcduMenu, "rcdu.menu", QtWarningMsg)

@@ -1,3 +1,0 @@
-#include "TWRCDULogging.h"
-
-Q_LOGGING_CATEGORY(lcPanel, "rcdu.panel", QtWarningMsg)

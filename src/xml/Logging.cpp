@@ -1,0 +1,3 @@
+#include "xml/Logging.h"
+
+Q_LOGGING_CATEGORY(rcduXml, "rcdu.xml", QtWarningMsg)
