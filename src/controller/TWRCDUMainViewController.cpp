@@ -4,6 +4,7 @@
 #include "controller/TWRCDUPanelForType.h"
 #include "menu/TWRCDUAPPM.h"
 #include "panel/TWAPPColour.h"
+#include "panel/TWRCDUKeyCodes.h"
 #include "panel/TWRCDUPanelClasses.h"
 #include "ui/UIView.h"
 
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr QRectF rootFrame(0.0, 0.0, 576.0, 768.0);
-constexpr uint32_t keyMidBase = 0x21001F00;
 
 bool isPlainAscii(const QString &text)
 {
@@ -225,7 +225,7 @@ void TWRCDUMainViewController::fmcButtonPressed(const QVariant &mid)
     twmp_net_pkt_s *packet = twmp_pkt_new();
     if (!packet)
         return;
-    twmp_pkt_add(packet, keyMidBase | (*keyMid & 0xFF), nullptr);
+    twmp_pkt_add(packet, TWRCDUKeyCode::mid(TWRCDUKeyCode::codeOf(*keyMid)), nullptr);
     twmp_net_send(packet, packet->len, target);
     twmp_pkt_free(packet);
 }

@@ -18,7 +18,7 @@
 // defaults; tests bind free ports on loopback.
 struct TWRCDUEndpoints {
     const char *busAddress = "0.0.0.0";
-    uint32_t busPort = 2425;
+    uint32_t busPort = TWMP_PORT;
     quint16 htmlPagePort = TWRCDUHTMLPoll::pagePort;
 };
 

@@ -76,6 +76,8 @@ public:
     }
 
     bool isAnsweredBy(const QObject *delegate) const { return m_operation.isAnsweredBy(delegate); }
+    // The operation without its typed call, to list it beside plain ones.
+    const TWDelegateOperation &operation() const { return m_operation; }
 
     // Without a result, whether the delegate was called; with one, the delegate's answer. No
     // call and no answer when there is no delegate or it does not answer the operation.

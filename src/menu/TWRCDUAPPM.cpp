@@ -2,6 +2,8 @@
 
 #include "bus/twmp_net.h"
 #include "menu/TWRCDUMenuFixedPages.h"
+#include "menu/TWRCDUMenuKeys.h"
+#include "panel/TWRCDUKeyCodes.h"
 #include "panel/TWRCDUScreen.h"
 
 TWRCDUAPPM::TWRCDUAPPM(Passkey passkey, const QRectF &frame, QWidget *parent)
@@ -14,7 +16,7 @@ void TWRCDUAPPM::build()
     TWRCDU::build();
     m_call.loadSettings();
     m_metarPage.loadSettings();
-    m_keys = TWRCDUMenuKeys::add(*this);
+    TWRCDUMenuKeys::add(*this);
     initialiseFMC();
 }
 
@@ -251,7 +253,7 @@ void TWRCDUAPPM::showLegal()
 void TWRCDUAPPM::fmcButtonPressed(const QVariant &mid)
 {
     if (const std::optional<uint32_t> number = keyMidOf(mid))
-        m_scratchpad.keyPressed(static_cast<uint8_t>(*number & 0xFF));
+        m_scratchpad.keyPressed(TWRCDUKeyCode::codeOf(*number));
 }
 
 void TWRCDUAPPM::setBusProblem(const QString &text)

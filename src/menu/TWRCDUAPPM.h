@@ -1,7 +1,6 @@
 #pragma once
 
 #include "menu/TWRCDUMenuCall.h"
-#include "menu/TWRCDUMenuKeys.h"
 #include "menu/TWRCDUMenuLampTest.h"
 #include "menu/TWRCDUMenuLegal.h"
 #include "menu/TWRCDUMenuMetar.h"
@@ -15,7 +14,6 @@
 #include <cstdint>
 #include <optional>
 
-class TWRCDUButton;
 class TWSKYMETAR;
 class UIScrollView;
 class UITextView;
@@ -57,8 +55,6 @@ public:
     static constexpr CallState CallEstablished = TWRCDUMenuCall::Established;
 
     static constexpr uint32_t defaultCallPort = TWRCDUMenuCall::defaultPort;
-    static constexpr int targetsPerPage = TWRCDUMenuTargetList::targetsPerPage;
-    static constexpr int64_t callSilenceLimit = TWRCDUMenuCall::silenceLimit;
 
     TWRCDUAPPM(Passkey, const QRectF &frame, QWidget *parent);
 
@@ -77,15 +73,6 @@ public:
     const std::optional<QByteArray> &metarText() const { return m_metarPage.text(); }
     // The download in progress; none when there is none.
     TWSKYMETAR *metar() const { return m_metarPage.download(); }
-
-    TWRCDUButton *identButton() const { return m_keys.ident; }
-    TWRCDUButton *menuButton() const { return m_keys.menu; }
-    TWRCDUButton *prevButton() const { return m_keys.prev; }
-    TWRCDUButton *legalButton() const { return m_keys.legal; }
-    TWRCDUButton *listButton() const { return m_keys.list; }
-    TWRCDUButton *nextButton() const { return m_keys.next; }
-    TWRCDUButton *callButton() const { return m_keys.call; }
-    TWRCDUButton *metarButton() const { return m_keys.metar; }
 
     // Created the first time the legal page is shown.
     UIScrollView *legalScrollView() const { return m_legal.scrollView(); }
@@ -151,7 +138,6 @@ private:
     void redraw(Page page);
     void showInitialising();
 
-    TWRCDUMenuKeys m_keys;
     TWRCDUMenuLampTest m_lampTest;
     TWRCDUMenuScratchpad m_scratchpad {*this};
     TWRCDUMenuTargetList m_targetList;

@@ -1,27 +1,17 @@
 #include "menu/TWRCDUMenuCall.h"
 
 #include "bus/twmp_net.h"
-#include "core/TWDelegateOperation.h"
 #include "menu/Logging.h"
 #include "menu/TWRCDUCallEntry.h"
 #include "menu/TWRCDUMenuPage.h"
 #include "menu/TWRCDUMenuSettings.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDU.h"
+#include "panel/TWRCDUPanelDelegate.h"
 #include "panel/TWRCDUScreen.h"
 
 using TWRCDUMenuPage::errorRow;
 using TWRCDUMenuPage::wireKey;
-
-namespace {
-
-const TWDelegateOperation &selectTargetOperation()
-{
-    static const TWDelegateOperation operation("selectTarget");
-    return operation;
-}
-
-} // namespace
 
 void TWRCDUMenuCall::loadSettings()
 {
@@ -111,7 +101,7 @@ bool TWRCDUMenuCall::advance(QObject *delegate)
         const bool recent = twmp_now() - target->heard < silenceLimit;
         if (m_state == Calling && recent) {
             m_state = Established;
-            selectTargetOperation().call(delegate, targetText());
+            TWRCDUPanelDelegate::selectTarget().call(delegate, targetText());
         } else if (m_state == Established && !recent) {
             m_state = Idle;
         }

@@ -3,6 +3,7 @@
 #include "panel/TWRCDU.h"
 #include "panel/TWRCDUButton.h"
 #include "panel/TWRCDUFunctionKeys.h"
+#include "panel/TWRCDUKeyCodes.h"
 
 #include <QString>
 
@@ -10,47 +11,48 @@ using TWRCDUFunctionKeys::Key;
 
 namespace {
 
-constexpr uint32_t midPrevPage = 0x21001F54;
-constexpr uint32_t midNextPage = 0x21001F55;
-constexpr uint32_t midExec = 0x21001F5F;
+namespace key = TWRCDUKeyCode;
 
 const TWRCDUFunctionKeys::KeySet menuKeys = {{
     Key {"IDENT", 0},
     Key {"MENU", 0},
     std::nullopt,
-    Key {"PREV PAGE", midPrevPage},
+    Key {"PREV PAGE", key::mid(key::prevPage)},
     Key {"LEGAL", 0},
     Key {"SIMS", 0},
     std::nullopt,
-    Key {"NEXT PAGE", midNextPage},
+    Key {"NEXT PAGE", key::mid(key::nextPage)},
     std::nullopt,
     Key {"CALL", 0},
     std::nullopt,
     Key {"METAR", 0},
     std::nullopt,
     std::nullopt,
-    Key {"==== EXEC", midExec},
+    Key {"==== EXEC", key::mid(key::exec)},
 }};
+
+// The function keys' page actions, by tag.
+constexpr struct {
+    const char *tag;
+    const char *action;
+} actions[] = {
+    {"IDENT", "selectIdent"},
+    {"MENU", "selectMenu"},
+    {"PREV PAGE", "previousPage"},
+    {"LEGAL", "selectLegal"},
+    {"SIMS", "selectList"},
+    {"NEXT PAGE", "nextPage"},
+    {"CALL", "selectCall"},
+    {"METAR", "selectMETAR"},
+};
 
 } // namespace
 
-TWRCDUMenuKeys TWRCDUMenuKeys::add(TWRCDU &panel)
+void TWRCDUMenuKeys::add(TWRCDU &panel)
 {
     panel.setExecButton(TWRCDUFunctionKeys::add(panel, menuKeys));
-    const auto actionKey = [&panel](const char *tag, const char *action) {
-        TWRCDUButton *key = panel.buttonWithTag(QString::fromLatin1(tag));
-        if (key)
+    for (const auto &[tag, action] : actions) {
+        if (TWRCDUButton *key = panel.buttonWithTag(QString::fromLatin1(tag)))
             key->setButtonSelector(action);
-        return key;
-    };
-    TWRCDUMenuKeys keys;
-    keys.ident = actionKey("IDENT", "selectIdent");
-    keys.menu = actionKey("MENU", "selectMenu");
-    keys.prev = actionKey("PREV PAGE", "previousPage");
-    keys.legal = actionKey("LEGAL", "selectLegal");
-    keys.list = actionKey("SIMS", "selectList");
-    keys.next = actionKey("NEXT PAGE", "nextPage");
-    keys.call = actionKey("CALL", "selectCall");
-    keys.metar = actionKey("METAR", "selectMETAR");
-    return keys;
+    }
 }

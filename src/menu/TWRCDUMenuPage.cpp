@@ -6,7 +6,8 @@
 
 namespace TWRCDUMenuPage {
 
-void wireKey(TWRCDUButton *key, QObject *delegate, const char *selector, const QVariant &resource)
+void wireKey(
+    TWRCDUButton *key, QObject *delegate, const QByteArray &selector, const QVariant &resource)
 {
     if (!key)
         return;

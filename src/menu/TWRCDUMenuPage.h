@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -20,8 +21,8 @@ constexpr uint8_t errorFontSize = 23;
 constexpr qint64 errorRow = 12;
 
 // Points a key at an operation of the delegate, which is handed the resource; no key, nothing.
-void wireKey(
-    TWRCDUButton *key, QObject *delegate, const char *selector, const QVariant &resource = {});
+void wireKey(TWRCDUButton *key, QObject *delegate, const QByteArray &selector,
+    const QVariant &resource = {});
 
 // A small light-blue caption above an entry.
 void showCaption(TWRCDUScreen &screen, qint64 row, const char *text);

@@ -3,33 +3,33 @@
 #include "menu/Logging.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDU.h"
+#include "panel/TWRCDUKeyCodes.h"
 #include "panel/TWRCDUScreen.h"
 
 namespace {
 
+namespace key = TWRCDUKeyCode;
+
 // The character a keypad key types, or 0 for a key that does not type.
-char typedCharacter(uint8_t key)
+char typedCharacter(uint8_t code)
 {
-    if (key >= 0x40 && key <= 0x49)
-        return static_cast<char>('0' + (key - 0x40));
-    if (key >= 0x60 && key <= 0x79)
-        return static_cast<char>('A' + (key - 0x60));
-    switch (key) {
-    case 0x4A:
+    if (code >= key::digit0 && code <= key::digit0 + 9)
+        return static_cast<char>('0' + (code - key::digit0));
+    if (code >= key::letterA && code < key::letterA + 26)
+        return static_cast<char>('A' + (code - key::letterA));
+    switch (code) {
+    case key::point:
         return '.';
-    case 0x4B:
+    case key::plusMinus:
         return '-';
-    case 0x7A:
+    case key::space:
         return ' ';
-    case 0x7C:
+    case key::slash:
         return '/';
     default:
         return 0;
     }
 }
-
-constexpr uint8_t keyDelete = 0x7B;
-constexpr uint8_t keyClear = 0x7D;
 
 } // namespace
 
@@ -45,13 +45,13 @@ std::optional<QString> TWRCDUMenuScratchpad::text() const
     return m_panel.screen()->textAtRow(static_cast<uint8_t>(row()));
 }
 
-void TWRCDUMenuScratchpad::keyPressed(uint8_t key)
+void TWRCDUMenuScratchpad::keyPressed(uint8_t code)
 {
-    if (key == keyDelete)
+    if (code == key::del)
         deleteCharacter();
-    else if (key == keyClear)
+    else if (code == key::clear)
         clear();
-    else if (const char character = typedCharacter(key))
+    else if (const char character = typedCharacter(code))
         typeCharacter(character);
 }
 

@@ -24,7 +24,7 @@ public:
 
     // Acts on a keypad key's code: types its character, deletes or clears; other keys do
     // nothing.
-    void keyPressed(uint8_t key);
+    void keyPressed(uint8_t code);
 
     // The screen was cleared for a new page: nothing typed, no problem shown.
     void pageCleared();

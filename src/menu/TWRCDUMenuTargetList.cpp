@@ -5,6 +5,7 @@
 #include "menu/TWRCDUMenuPage.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDU.h"
+#include "panel/TWRCDUPanelDelegate.h"
 #include "panel/TWRCDUScreen.h"
 
 #include <QString>
@@ -43,8 +44,8 @@ void wireTargetKey(TWRCDU &panel, qint64 index, const twmp_net_tgt_list_s &targe
 {
     const QString text = QString::fromStdString(
         TWRCDUCallEntry::targetText(target.addr.sin_addr.s_addr, ntohs(target.addr.sin_port)));
-    TWRCDUMenuPage::wireKey(
-        panel.leftButtonWithIndex(index), panel.delegate(), "selectTarget", text);
+    TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(index), panel.delegate(),
+        TWRCDUPanelDelegate::selectTarget().name(), text);
 }
 
 } // namespace

@@ -15,12 +15,6 @@ namespace {
 const QString publicWeatherCenter = QStringLiteral("https://aviationweather.gov");
 const QString serviceURLVariable = QStringLiteral("RCDU_METAR_SERVICE_URL");
 const QString serviceURLKey = QStringLiteral("TWRCDUMETARURL");
-const QString authKey = QStringLiteral("QRM5521KT7WPA");
-constexpr double requestTimeout = 60.0;
-
-// Identity headers stay with our own service: the public source gets none of them.
-const char *const identityHeaders[]
-    = {"TWDeviceID", "TWDeviceType", "TWAppID", "TWAppVersion", "TWSystemName", "TWAppName"};
 
 QString &weatherCenter()
 {
@@ -125,13 +119,14 @@ std::shared_ptr<TWAPPHTTPRequest> TWSKYMETAR::makeRequest()
         request = TWAPPHTTPRequest::requestWithURL(weatherCenter() + "/api/data/metar");
         if (!request)
             return nullptr;
-        for (const char *header : identityHeaders)
-            request->setHTTPHeaderNamed(header, QString());
+        // Identity headers stay with our own service: the public source gets none of them.
+        request->removeIdentityHeaders();
         request->addPostFieldNamed("ids", m_airportID);
         request->addPostFieldNamed("format", QStringLiteral("raw"));
     } else {
-        request = TWAPPHTTPRequest::requestWithURL(
-            service + "/api/metar", requestTimeout, authKey, QString(), QString(), 0);
+        // Unsigned, with the request's own time-out: the application has no user and password
+        // to sign with.
+        request = TWAPPHTTPRequest::requestWithURL(service + "/api/metar");
         if (!request)
             return nullptr;
         request->addPostFieldNamed("icao", m_airportID);

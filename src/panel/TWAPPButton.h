@@ -24,7 +24,7 @@ public:
     // A key of 2048 x 2048 points at the origin, without title or bezel.
     explicit TWAPPButton(QWidget *parent = nullptr);
 
-    bool isSilentButton() const { return m_silent; }
+    // A silent key makes no click when pressed.
     void setSilentButton(bool silent) { m_silent = silent; }
 
     QVariant buttonResource() const { return m_resource; }

@@ -1,15 +1,18 @@
 #include "panel/TWRCDU.h"
 
-#include "core/TWDelegateOperation.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDUButton.h"
 #include "panel/TWRCDUImage.h"
+#include "panel/TWRCDUKeyCodes.h"
+#include "panel/TWRCDUPanelDelegate.h"
 #include "panel/TWRCDUSMSGView.h"
 #include "panel/TWRCDUScreen.h"
 #include "ui/UIImageView.h"
 #include "ui/UILabel.h"
 
 namespace {
+
+namespace key = TWRCDUKeyCode;
 
 const QRectF screenPlacement(127.5, 33.75, 321.0, 294.0);
 
@@ -30,27 +33,27 @@ struct PlacedKey {
 
 // Column by column, as the keys are created.
 constexpr PlacedKey numericKeys[] = {
-    {"1", 0x21001F41, 73.5, 570.0},
-    {"4", 0x21001F44, 73.5, 615.0},
-    {"7", 0x21001F47, 73.5, 660.0},
-    {".", 0x21001F4A, 73.5, 705.0},
-    {"2", 0x21001F42, 118.5, 570.0},
-    {"5", 0x21001F45, 118.5, 615.0},
-    {"8", 0x21001F48, 118.5, 660.0},
-    {"0", 0x21001F40, 118.5, 705.0},
-    {"3", 0x21001F43, 163.5, 570.0},
-    {"6", 0x21001F46, 163.5, 615.0},
-    {"9", 0x21001F49, 163.5, 660.0},
-    {"+/-", 0x21001F4B, 163.5, 705.0},
+    {"1", key::mid(key::digit0 + 1), 73.5, 570.0},
+    {"4", key::mid(key::digit0 + 4), 73.5, 615.0},
+    {"7", key::mid(key::digit0 + 7), 73.5, 660.0},
+    {".", key::mid(key::point), 73.5, 705.0},
+    {"2", key::mid(key::digit0 + 2), 118.5, 570.0},
+    {"5", key::mid(key::digit0 + 5), 118.5, 615.0},
+    {"8", key::mid(key::digit0 + 8), 118.5, 660.0},
+    {"0", key::mid(key::digit0), 118.5, 705.0},
+    {"3", key::mid(key::digit0 + 3), 163.5, 570.0},
+    {"6", key::mid(key::digit0 + 6), 163.5, 615.0},
+    {"9", key::mid(key::digit0 + 9), 163.5, 660.0},
+    {"+/-", key::mid(key::plusMinus), 163.5, 705.0},
 };
 
 // The letter grid: "A" to "Z" row by row, then the editing keys after "Z" in the last row.
 constexpr qreal letterColumns[] = {247.5, 294.75, 342.0, 389.25, 436.5};
 constexpr qreal letterRows[] = {471.75, 519.0, 566.25, 613.5, 660.75, 708.0};
 constexpr int letterColumnCount = std::size(letterColumns);
-constexpr uint32_t firstLetterMid = 0x21001F60;
-constexpr uint32_t lineSelectLeftMid = 0x21001F21;
-constexpr uint32_t lineSelectRightMid = 0x21001F31;
+constexpr uint32_t firstLetterMid = key::mid(key::letterA);
+constexpr uint32_t lineSelectLeftMid = key::mid(key::lineSelectLeft);
+constexpr uint32_t lineSelectRightMid = key::mid(key::lineSelectRight);
 
 struct EditingKey {
     const char *tag;
@@ -58,25 +61,13 @@ struct EditingKey {
 };
 
 constexpr EditingKey editingKeys[] = {
-    {"SP", 0x21001F7A},
-    {"DEL", 0x21001F7B},
-    {"/", 0x21001F7C},
-    {"CLR", 0x21001F7D},
+    {"SP", key::mid(key::space)},
+    {"DEL", key::mid(key::del)},
+    {"/", key::mid(key::slash)},
+    {"CLR", key::mid(key::clear)},
 };
 
 constexpr QSizeF annunciatorSize(12.0, 63.0);
-
-const TWDelegateOperation &fmcButtonPressedOperation()
-{
-    static const TWDelegateOperation operation("fmcButtonPressed");
-    return operation;
-}
-
-const TWDelegateOperation &resetFMCOperation()
-{
-    static const TWDelegateOperation operation("resetFMC");
-    return operation;
-}
 
 TWRCDUButton *buttonAt(const QList<TWRCDUButton *> &buttons, qint64 index)
 {
@@ -302,7 +293,7 @@ void TWRCDU::setSideButtonTargets()
         for (qsizetype i = 0; i < side.keys.size(); ++i) {
             TWRCDUButton *key = side.keys.at(i);
             key->setButtonDelegate(m_delegate);
-            key->setButtonSelector("fmcButtonPressed");
+            key->setButtonSelector(TWRCDUPanelDelegate::fmcButtonPressed().name());
             key->setButtonResource(QVariant::fromValue(side.firstMid + uint32_t(i)));
         }
     }
@@ -353,10 +344,10 @@ std::optional<uint32_t> TWRCDU::keyMidOf(const QVariant &resource)
 
 void TWRCDU::fmcButtonPressed(const QVariant &mid)
 {
-    fmcButtonPressedOperation().call(m_delegate, mid);
+    TWRCDUPanelDelegate::fmcButtonPressed().call(m_delegate, mid);
 }
 
 void TWRCDU::resetFMC(const QVariant &)
 {
-    resetFMCOperation().call(m_delegate, QVariant::fromValue<QObject *>(this));
+    TWRCDUPanelDelegate::resetFMC().call(m_delegate, QVariant::fromValue<QObject *>(this));
 }

@@ -48,7 +48,6 @@ public:
     UIImageView *backgroundView() const { return m_backgroundView; }
 
     uint32_t annunciatorsState() const { return m_annunciatorsState; }
-    void setAnnunciatorsState(uint32_t state) { m_annunciatorsState = state; }
     bool usesHTTPGet() const { return m_usesHTTPGet; }
     void setUsesHTTPGet(bool uses) { m_usesHTTPGet = uses; }
     uint32_t fmcType() const { return m_fmcType; }
@@ -89,7 +88,7 @@ public:
     // A blank screen and line-select keys that do nothing until they are pointed at a target.
     void clearDisplay();
     // Points the line-select keys straight at the delegate's fmcButtonPressed with their key
-    // MIDs (LK0 0x21001F21 on, RK0 0x21001F31 on), so they reach the simulator.
+    // MIDs (TWRCDUKeyCode::lineSelectLeft and lineSelectRight on), so they reach the simulator.
     void setSideButtonTargets();
     // Line-select keys that call nothing.
     void clearSideButtonTargets();

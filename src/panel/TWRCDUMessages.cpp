@@ -3,8 +3,8 @@
 #include "panel/TWRCDU.h"
 
 #include "bus/twmp_net.h"
-#include "core/TWDelegateOperation.h"
 #include "panel/TWAPPAudio.h"
+#include "panel/TWRCDUPanelDelegate.h"
 #include "panel/TWRCDUSMSGView.h"
 #include "panel/TWRCDUScreen.h"
 
@@ -57,9 +57,7 @@ void playChime()
 bool TWRCDU::isActiveTarget(const sockaddr_in *from) const
 {
     // Asked for every message, so the delegate's method is found once, not by name each time.
-    static const TWTypedDelegateOperation<bool(const sockaddr_in *)> isActiveTargetOperation(
-        "isActiveTarget");
-    return from && isActiveTargetOperation.call(m_delegate, from).value_or(false);
+    return from && TWRCDUPanelDelegate::isActiveTarget().call(m_delegate, from).value_or(false);
 }
 
 void TWRCDU::processMID(uint32_t mid, const uint8_t *payload, const sockaddr_in *from)
@@ -108,7 +106,7 @@ void TWRCDU::processMID(uint32_t mid, const uint8_t *payload, const sockaddr_in 
 
 void TWRCDU::reportPluginVersion(const sockaddr_in *from) const
 {
-    static const TWTypedDelegateOperation<void(uint32_t)> versionCheck("skyPluginVersionCheck");
+    const auto &versionCheck = TWRCDUPanelDelegate::skyPluginVersionCheck();
     if (!versionCheck.isAnsweredBy(m_delegate))
         return;
     if (const twmp_net_tgt_list_s *target = twmp_tgt_find_sa(from))
@@ -117,11 +115,10 @@ void TWRCDU::reportPluginVersion(const sockaddr_in *from) const
 
 void TWRCDU::changeFmcType(uint32_t type)
 {
-    static const TWTypedDelegateOperation<void()> fmcTypeHasChanged("fmcTypeHasChanged");
     if (type == m_fmcType)
         return;
     m_fmcType = type;
-    fmcTypeHasChanged.call(m_delegate);
+    TWRCDUPanelDelegate::fmcTypeHasChanged().call(m_delegate);
 }
 
 void TWRCDU::setCell(const uint8_t *payload)

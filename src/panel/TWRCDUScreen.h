@@ -9,15 +9,16 @@
 #include <optional>
 #include <span>
 
-// The CDU's character screen: the fixed cell matrix, the operations that change it and its
-// drawing. Rows and columns count from 0 at the top left; rows or columns outside the counts
-// in use are ignored. Every change asks for a redraw, which Qt folds into one paint.
 // The screen's upper case: ASCII letters only, every other Mac OS Roman byte as it is.
 constexpr char twrcdu_upper_case(char chr)
 {
     return chr >= 'a' && chr <= 'z' ? char(chr - 'a' + 'A') : chr;
 }
 
+// The CDU's character screen: the fixed cell matrix, the operations that change it and its
+// drawing. Rows and columns count from 0 at the top left; rows or columns outside the counts
+// in use are ignored. The changes of one event-loop pass lead to at most one redraw, and
+// none when the cells end up as they were last drawn.
 class TWRCDUScreen : public UIView {
     Q_OBJECT
 

@@ -2,109 +2,112 @@
 
 #include "panel/TWRCDUButton.h"
 #include "panel/TWRCDUFunctionKeys.h"
+#include "panel/TWRCDUKeyCodes.h"
 
 using TWRCDUFunctionKeys::Key;
 using TWRCDUFunctionKeys::KeySet;
 
 namespace {
 
+namespace key = TWRCDUKeyCode;
+
 constexpr KeySet boeingSet = {{
-    Key {"INIT REF", 0x21001F51},
-    Key {"MENU", 0x21001F52},
-    Key {"N1 LIMIT", 0x21001F53},
-    Key {"PREV PAGE", 0x21001F54},
-    Key {"RTE", 0x21001F58},
-    Key {"LEGS", 0x21001F57},
-    Key {"FIX", 0x21001F56},
-    Key {"NEXT PAGE", 0x21001F55},
-    Key {"CLB", 0x21001F59},
-    Key {"DEP ARR", 0x21001F5A},
-    Key {"CRZ", 0x21001F5B},
-    Key {"HOLD", 0x21001F5C},
-    Key {"DES", 0x21001F5D},
-    Key {"PROG", 0x21001F5E},
-    Key {"==== EXEC", 0x21001F5F},
+    Key {"INIT REF", key::mid(key::initRef)},
+    Key {"MENU", key::mid(key::menu)},
+    Key {"N1 LIMIT", key::mid(key::n1Limit)},
+    Key {"PREV PAGE", key::mid(key::prevPage)},
+    Key {"RTE", key::mid(key::route)},
+    Key {"LEGS", key::mid(key::legs)},
+    Key {"FIX", key::mid(key::fix)},
+    Key {"NEXT PAGE", key::mid(key::nextPage)},
+    Key {"CLB", key::mid(key::climb)},
+    Key {"DEP ARR", key::mid(key::depArr)},
+    Key {"CRZ", key::mid(key::cruise)},
+    Key {"HOLD", key::mid(key::hold)},
+    Key {"DES", key::mid(key::descent)},
+    Key {"PROG", key::mid(key::progress)},
+    Key {"==== EXEC", key::mid(key::exec)},
 }};
 
 // The XFMC, UFMC and P777 keys differ only in slots 11 and 12.
 constexpr KeySet pluginSet(Key slot11, Key slot12)
 {
     return {{
-        Key {"INIT REF", 0x21001F51},
-        Key {"FIX", 0x21001F56},
-        Key {"MENU", 0x21001F52},
-        Key {"PREV PAGE", 0x21001F54},
-        Key {"RTE", 0x21001F58},
-        Key {"LEGS", 0x21001F57},
-        Key {"NAV RAD", 0x21001F95},
-        Key {"NEXT PAGE", 0x21001F55},
-        Key {"DEP ARR", 0x21001F5A},
-        Key {"HOLD", 0x21001F5C},
+        Key {"INIT REF", key::mid(key::initRef)},
+        Key {"FIX", key::mid(key::fix)},
+        Key {"MENU", key::mid(key::menu)},
+        Key {"PREV PAGE", key::mid(key::prevPage)},
+        Key {"RTE", key::mid(key::route)},
+        Key {"LEGS", key::mid(key::legs)},
+        Key {"NAV RAD", key::mid(key::navRadio)},
+        Key {"NEXT PAGE", key::mid(key::nextPage)},
+        Key {"DEP ARR", key::mid(key::depArr)},
+        Key {"HOLD", key::mid(key::hold)},
         slot11,
         slot12,
-        Key {"VNAV", 0x21001F8F},
-        Key {"PROG", 0x21001F5E},
-        Key {"==== EXEC", 0x21001F5F},
+        Key {"VNAV", key::mid(key::vnav)},
+        Key {"PROG", key::mid(key::progress)},
+        Key {"==== EXEC", key::mid(key::exec)},
     }};
 }
 
-constexpr Key fmcCommKey {"FMC COMM", 0x21001F8C};
+constexpr Key fmcCommKey {"FMC COMM", key::mid(key::fmcComm)};
 
 constexpr KeySet crjSet = {{
-    Key {"MSG", 0x21001F8D},
-    Key {"INDEX", 0x21001F90},
-    Key {"DIR INTC", 0x21001F97},
-    Key {"RADIO", 0x21001F9F},
-    Key {"FPLN", 0x21001F96},
-    Key {"LEGS", 0x21001F57},
-    Key {"PERF", 0x21001F94},
-    Key {"MFD MENU", 0x21001F9E},
-    Key {"DEP ARR", 0x21001F5A},
-    Key {"HOLD", 0x21001F5C},
-    Key {"PREV PAGE", 0x21001F54},
-    Key {"VNAV", 0x21001F8F},
-    Key {"NEXT PAGE", 0x21001F55},
-    Key {"MCDU MENU", 0x21001F52},
-    Key {"EXEC", 0x21001F5F},
+    Key {"MSG", key::mid(key::message)},
+    Key {"INDEX", key::mid(key::index)},
+    Key {"DIR INTC", key::mid(key::directTo)},
+    Key {"RADIO", key::mid(key::radio)},
+    Key {"FPLN", key::mid(key::flightPlan)},
+    Key {"LEGS", key::mid(key::legs)},
+    Key {"PERF", key::mid(key::performance)},
+    Key {"MFD MENU", key::mid(key::mfdMenu)},
+    Key {"DEP ARR", key::mid(key::depArr)},
+    Key {"HOLD", key::mid(key::hold)},
+    Key {"PREV PAGE", key::mid(key::prevPage)},
+    Key {"VNAV", key::mid(key::vnav)},
+    Key {"NEXT PAGE", key::mid(key::nextPage)},
+    Key {"MCDU MENU", key::mid(key::menu)},
+    Key {"EXEC", key::mid(key::exec)},
 }};
 
 constexpr KeySet xplaneSet = {{
-    Key {"INIT", 0x21001F51},
-    Key {"APT", 0x21001F80},
+    Key {"INIT", key::mid(key::initRef)},
+    Key {"APT", key::mid(key::airport)},
     std::nullopt,
-    Key {"PREV SEG", 0x21001F54},
+    Key {"PREV SEG", key::mid(key::prevPage)},
     std::nullopt,
-    Key {"VOR", 0x21001F81},
+    Key {"VOR", key::mid(key::vor)},
     std::nullopt,
-    Key {"NEXT SEG", 0x21001F55},
+    Key {"NEXT SEG", key::mid(key::nextPage)},
     std::nullopt,
-    Key {"NDB", 0x21001F82},
+    Key {"NDB", key::mid(key::ndb)},
     std::nullopt,
-    Key {"FIX", 0x21001F83},
+    Key {"FIX", key::mid(key::waypoint)},
     std::nullopt,
-    Key {"LAT LON", 0x21001F84},
-    Key {"-D->", 0x21001F5F},
+    Key {"LAT LON", key::mid(key::latLon)},
+    Key {"-D->", key::mid(key::exec)},
 }};
 
 // The two Airbus MCDUs differ only in slot 12.
 constexpr KeySet airbusSet(Key slot12)
 {
     return {{
-        Key {"DIR", 0x21001F97},
-        Key {"F-PLN", 0x21001F96},
-        Key {"\u2190", 0x21001F9B},
-        Key {"\u2192", 0x21001F9A},
-        Key {"PROG", 0x21001F5E},
-        Key {"RAD NAV", 0x21001F95},
-        Key {"\u2191", 0x21001F98},
-        Key {"\u2193", 0x21001F99},
-        Key {"PERF", 0x21001F94},
-        Key {"FUEL PRED", 0x21001F93},
-        Key {"INIT", 0x21001F51},
+        Key {"DIR", key::mid(key::directTo)},
+        Key {"F-PLN", key::mid(key::flightPlan)},
+        Key {"\u2190", key::mid(key::arrowLeft)},
+        Key {"\u2192", key::mid(key::arrowRight)},
+        Key {"PROG", key::mid(key::progress)},
+        Key {"RAD NAV", key::mid(key::navRadio)},
+        Key {"\u2191", key::mid(key::arrowUp)},
+        Key {"\u2193", key::mid(key::arrowDown)},
+        Key {"PERF", key::mid(key::performance)},
+        Key {"FUEL PRED", key::mid(key::fuelPrediction)},
+        Key {"INIT", key::mid(key::initRef)},
         slot12,
-        Key {"DATA", 0x21001F92},
-        Key {"AIR PORT", 0x21001F91},
-        Key {"MCDU MENU", 0x21001F52},
+        Key {"DATA", key::mid(key::data)},
+        Key {"AIR PORT", key::mid(key::airbusAirport)},
+        Key {"MCDU MENU", key::mid(key::menu)},
     }};
 }
 
@@ -121,7 +124,7 @@ void replaceDeleteByOverfly(TWRCDU &panel)
     if (!key)
         return;
     key->setButtonTag(QStringLiteral("OVFY"));
-    key->setButtonResource(QVariant::fromValue<uint32_t>(0x21001F9D));
+    key->setButtonResource(QVariant::fromValue<uint32_t>(key::mid(key::overfly)));
 }
 
 // A small "<>" key above the EXEC place, left of the reset key.
@@ -131,8 +134,9 @@ void addAngleBracketsKey(TWRCDU &panel)
     if (image.isNull())
         return;
     const QSizeF size = image.deviceIndependentSize();
-    TWRCDUButton *key = panel.addFMCButton(QStringLiteral("<>"), image, 0x21001FF9,
-        {panel.frame().width() - 75.0 - size.width(), 371.25, size.width(), size.height()});
+    TWRCDUButton *key
+        = panel.addFMCButton(QStringLiteral("<>"), image, key::mid(key::angleBrackets),
+            {panel.frame().width() - 75.0 - size.width(), 371.25, size.width(), size.height()});
     // Then moved so that its lower edge lies 374.25 points above the panel's bottom edge.
     QRectF frame = key->frame();
     frame.moveTo(frame.x(), panel.bounds().height() - frame.y() - frame.height() + 3.0);
@@ -162,7 +166,7 @@ void TWRCDUP757::build()
     if (!menu || !directIntercept)
         return;
     directIntercept->setButtonTag(QStringLiteral("DIR INTC"));
-    directIntercept->setButtonResource(QVariant::fromValue<uint32_t>(0x21001F97));
+    directIntercept->setButtonResource(QVariant::fromValue<uint32_t>(key::mid(key::directTo)));
     // Placing the keys after the new tag lays its two label lines out for the key's size.
     const QRectF menuFrame = menu->frame();
     menu->setFrame(directIntercept->frame());
@@ -172,19 +176,20 @@ void TWRCDUP757::build()
 void TWRCDUXFMC::build()
 {
     TWRCDU::build();
-    addKeysWithExecLight(*this, pluginSet({"AP", 0x21001F50}, {"PERF", 0x21001F94}));
+    addKeysWithExecLight(
+        *this, pluginSet({"AP", key::mid(key::autopilot)}, {"PERF", key::mid(key::performance)}));
 }
 
 void TWRCDUUFMC::build()
 {
     TWRCDU::build();
-    addKeysWithExecLight(*this, pluginSet({"ATC", 0x21001F8B}, fmcCommKey));
+    addKeysWithExecLight(*this, pluginSet({"ATC", key::mid(key::atc)}, fmcCommKey));
 }
 
 void TWRCDUP777::build()
 {
     TWRCDU::build();
-    addKeysWithExecLight(*this, pluginSet({"ALTN", 0x21001F8A}, fmcCommKey));
+    addKeysWithExecLight(*this, pluginSet({"ALTN", key::mid(key::alternate)}, fmcCommKey));
 }
 
 void TWRCDUCRJ200::build()
@@ -202,14 +207,14 @@ void TWRCDUXPLANE::build()
 void TWRCDUA320::build()
 {
     TWRCDU::build();
-    TWRCDUFunctionKeys::add(*this, airbusSet({"", 0x21001F9C}));
+    TWRCDUFunctionKeys::add(*this, airbusSet({"", key::mid(key::unlabelled)}));
     replaceDeleteByOverfly(*this);
 }
 
 void TWRCDUA320Q::build()
 {
     TWRCDU::build();
-    TWRCDUFunctionKeys::add(*this, airbusSet({"SEC F-PLN", 0x21001F89}));
+    TWRCDUFunctionKeys::add(*this, airbusSet({"SEC F-PLN", key::mid(key::secondaryFlightPlan)}));
     replaceDeleteByOverfly(*this);
     addAngleBracketsKey(*this);
 }

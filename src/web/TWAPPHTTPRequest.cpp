@@ -20,6 +20,42 @@ namespace {
 const QString contentTypeHeader = QStringLiteral("Content-Type");
 const QString contentLengthHeader = QStringLiteral("Content-Length");
 
+// The identity headers, the one list of them: every request gets them, and a request to a
+// service of someone else's loses them all, so a header added here can never slip through.
+// A null value leaves the header out.
+struct IdentityHeader {
+    const char *name;
+    QString (*value)();
+};
+
+const IdentityHeader identityHeaders[] = {
+    {"TWDeviceID", [] { return twapp_device_id(); }},
+    {"TWDeviceType",
+        [] {
+            const QString model = twapp_device_model();
+            return model.isEmpty() ? QString() : model;
+        }},
+    {"TWAppID",
+        [] {
+            const uint32_t appID = TWAPP::applicationID();
+            return appID ? QString::number(appID) : QString();
+        }},
+    {"TWAppVersion",
+        [] {
+            const uint32_t version = TWAPP::applicationVersion();
+            return version ? QString::number(version) : QString();
+        }},
+    {"TWSystemName",
+        [] { return QStringLiteral("%1 %2").arg(twapp_system_name(), twapp_system_version()); }},
+    {"TWAppName",
+        [] {
+            const QString name = TWAPP::applicationName();
+            const QString version = TWAPP::applicationVersionString();
+            return name.isEmpty() || version.isEmpty() ? QString()
+                                                       : QStringLiteral("%1 %2").arg(name, version);
+        }},
+};
+
 bool isAsciiAlphanumeric(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -88,19 +124,14 @@ std::shared_ptr<TWAPPHTTPRequest> TWAPPHTTPRequest::requestWithURL(const QString
 
 void TWAPPHTTPRequest::addIdentityHeaders()
 {
-    setHTTPHeaderNamed(QStringLiteral("TWDeviceID"), twapp_device_id());
-    if (!twapp_device_model().isEmpty())
-        setHTTPHeaderNamed(QStringLiteral("TWDeviceType"), twapp_device_model());
-    if (const uint32_t appID = TWAPP::applicationID())
-        setHTTPHeaderNamed(QStringLiteral("TWAppID"), QString::number(appID));
-    if (const uint32_t version = TWAPP::applicationVersion())
-        setHTTPHeaderNamed(QStringLiteral("TWAppVersion"), QString::number(version));
-    setHTTPHeaderNamed(QStringLiteral("TWSystemName"),
-        QStringLiteral("%1 %2").arg(twapp_system_name(), twapp_system_version()));
-    const QString name = TWAPP::applicationName();
-    const QString version = TWAPP::applicationVersionString();
-    if (!name.isEmpty() && !version.isEmpty())
-        setHTTPHeaderNamed(QStringLiteral("TWAppName"), QStringLiteral("%1 %2").arg(name, version));
+    for (const IdentityHeader &header : identityHeaders)
+        setHTTPHeaderNamed(QLatin1String(header.name), header.value());
+}
+
+void TWAPPHTTPRequest::removeIdentityHeaders()
+{
+    for (const IdentityHeader &header : identityHeaders)
+        setHTTPHeaderNamed(QLatin1String(header.name), QString());
 }
 
 QString TWAPPHTTPRequest::authSignatureForMessage(

@@ -91,6 +91,8 @@ public:
     void setHTTPHeaderNamed(const QString &name, const QString &value);
     QString httpHeaderForKey(const QString &name) const;
     qsizetype numberOfHTTPHeaders() const { return m_httpHeaders.size(); }
+    // Leaves out every identity header, for a request to a service that is not ours.
+    void removeIdentityHeaders();
 
     // The value is a QString, or a QByteArray for a multipart request (ignored while the
     // method is another), or invalid to remove the field. With postParameterOverload the

@@ -3,6 +3,7 @@
 #include "loopback_http_server.h"
 #include "panel/TWRCDUScreen.h"
 #include "panel/TWRCDUVariants.h"
+#include "wait_support.h"
 
 #include <QTcpServer>
 
@@ -39,7 +40,7 @@ protected:
 
     bool waitUntilIdle(const TWRCDUHTMLPoll &poll)
     {
-        return loopbackWaitUntil([&] { return !poll.isFetching(); });
+        return waitUntil([&] { return !poll.isFetching(); });
     }
 
     char cell() const { return panel->screen()->characterAt(0, 0); }

@@ -1,10 +1,12 @@
 // The main controller over a real bus socket on loopback, with test sockets as simulators.
 #include "bus_test_support.h"
 #include "loopback_http_server.h"
+#include "wait_support.h"
 
 #include "controller/TWRCDUMainViewController.h"
 #include "menu/TWRCDUAPPM.h"
 #include "panel/TWRCDUButton.h"
+#include "panel/TWRCDUPanelDelegate.h"
 #include "panel/TWRCDUScreen.h"
 #include "panel/TWRCDUVariants.h"
 
@@ -116,6 +118,16 @@ TEST_F(MainController, StartsOnTheMenuAndSendsNothingWithoutTargets)
     EXPECT_FALSE(bystander.receive(200));
 }
 
+// Panels reach the controller by operation name and signature, so a renamed or retyped
+// operation would be skipped without a word.
+TEST_F(MainController, AnswersEveryOperationThePanelsCall)
+{
+    const QList<const TWDelegateOperation *> operations = TWRCDUPanelDelegate::all();
+    ASSERT_FALSE(operations.isEmpty());
+    for (const TWDelegateOperation *operation : operations)
+        EXPECT_TRUE(operation->isAnsweredBy(controller.get())) << operation->name().constData();
+}
+
 TEST_F(MainController, RefusesMalformedAndUnknownTargets)
 {
     PeerSocket simulator;
@@ -201,7 +213,7 @@ TEST_F(MainController, TheHtmlAircraftIsPolledTwiceASecond)
     for (int tick = 0; tick < 15; ++tick) {
         const qsizetype before = pageServer.requests().size();
         controller->showTime();
-        ASSERT_TRUE(loopbackWaitUntil([&] { return !controller->htmlPoll().isFetching(); }));
+        ASSERT_TRUE(waitUntil([&] { return !controller->htmlPoll().isFetching(); }));
         if (pageServer.requests().size() > before)
             fetchingTicks.append(tick);
     }

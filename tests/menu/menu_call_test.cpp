@@ -189,7 +189,7 @@ TEST_F(MenuCall, CallFollowsTheTargetUntilItIsHeardAndWhileItIsHeard)
     simulator.sendTo(twmp_net_local_port(),
         bus_test::Datagram(0x08040100).word(TWMP_MID_ANNOUNCE, 0x08040100).bytes());
     const std::uint16_t port = simulator.port();
-    ASSERT_TRUE(waitFor([port] {
+    ASSERT_TRUE(waitUntil([port] {
         twmp_net_tick();
         const twmp_net_tgt_list_s *entry = twmp_tgt_find("127.0.0.1", port);
         return entry && entry->heard != 0;

@@ -34,7 +34,7 @@ TEST_F(MenuStartup, LampTestLastsASecondThenTheWaitingPageShows)
     EXPECT_TRUE(row(0).startsWith("          IDENT"));
     EXPECT_EQ(row(2).trimmed(), "INITIALISING FMC ...");
 
-    ASSERT_TRUE(waitFor([&] { return panel->fmcState() != TWRCDUAPPM::Initialising; }));
+    ASSERT_TRUE(waitUntil([&] { return panel->fmcState() != TWRCDUAPPM::Initialising; }));
     EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Waiting);
     EXPECT_FALSE(panel->msgLeftUp()->isVisibleTo(panel.get()));
     EXPECT_FALSE(panel->msgRightDown()->isVisibleTo(panel.get()));

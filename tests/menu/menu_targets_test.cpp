@@ -28,7 +28,7 @@ TEST_F(MenuTargets, AnAnnouncedSimulatorReplacesTheWaitingPageAndCanBeChosen)
     const bus_test::PeerSocket simulator;
     simulator.sendTo(
         busPort, bus_test::Datagram(0x0A040100).word(TWMP_MID_ANNOUNCE, 0x0A040100).bytes());
-    ASSERT_TRUE(waitFor([] {
+    ASSERT_TRUE(waitUntil([] {
         twmp_net_tick();
         return twmp_tgt_count() == 1;
     }));

@@ -98,15 +98,4 @@ std::uint32_t packed(const QColor &colour)
     return screen.screen().matrix[0][0].colour;
 }
 
-bool waitFor(const std::function<bool()> &condition)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 } // namespace menu_test

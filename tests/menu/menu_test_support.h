@@ -4,6 +4,7 @@
 
 #include "menu/TWRCDUAPPM.h"
 #include "panel/twmp_fmc_screen.h"
+#include "wait_support.h"
 
 #include <QObject>
 #include <QStringList>
@@ -66,8 +67,5 @@ protected:
 
 // The packed colour that a screen row gets from this colour.
 std::uint32_t packed(const QColor &colour);
-
-// Runs the event loop until the condition holds or five seconds have passed.
-bool waitFor(const std::function<bool()> &condition);
 
 } // namespace menu_test

@@ -2,6 +2,7 @@
 // weather centre's kind.
 #include "menu/TWSKYMETAR.h"
 #include "metar_test_support.h"
+#include "wait_support.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -43,7 +44,7 @@ protected:
         metar->setDelegate(&recorder);
         EXPECT_EQ(metar->startMETARDownload(), metar.get());
         EXPECT_EQ(metar->metarState(), TWSKYMETAR::Downloading);
-        EXPECT_TRUE(loopbackWaitUntil([&] { return !recorder.events.isEmpty(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return !recorder.events.isEmpty(); }, 20000));
         EXPECT_EQ(metar->delegate(), nullptr);
         return metar;
     }
@@ -164,7 +165,7 @@ TEST_F(MetarDownload, StartsOnceAndOnlyWithAnAirport)
     ASSERT_NE(metar, nullptr);
     metar->setDelegate(&recorder);
     EXPECT_EQ(metar->startMETARDownload(), metar.get());
-    ASSERT_TRUE(loopbackWaitUntil([&] { return !recorder.events.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !recorder.events.isEmpty(); }));
     EXPECT_EQ(recorder.events, QStringList {"finish"});
     EXPECT_EQ(peers.service.requestCount(), 1);
     EXPECT_EQ(metar->windSpeed(), 16);
@@ -178,7 +179,7 @@ TEST_F(MetarDownload, ServiceThatCannotBeAskedFailsOnTheNextPass)
     EXPECT_EQ(metar.startMETARDownload(), &metar);
     EXPECT_EQ(metar.metarState(), TWSKYMETAR::Failed);
     EXPECT_TRUE(recorder.events.isEmpty());
-    ASSERT_TRUE(loopbackWaitUntil([&] { return !recorder.events.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !recorder.events.isEmpty(); }));
     EXPECT_EQ(recorder.events, QStringList {"fail"});
 }
 

@@ -45,7 +45,7 @@ protected:
 
     bool waitForAnswer()
     {
-        return loopbackWaitUntil([&] { return panel->metar() == nullptr; }, 30000);
+        return waitUntil([&] { return panel->metar() == nullptr; }, 30000);
     }
 
     // The six report rows run together.

@@ -126,10 +126,12 @@ QRectF functionKeyPlacement(int slot, const QSizeF &size)
 
 QRectF sideKeyPlacement(bool right, int row, qint64 screenRows, const QSizeF &size)
 {
-    const qreal pitch = 2.0 * 294.0 / static_cast<qreal>(screenRows);
-    const qreal first = screenRows < 15 ? 75.0 : 75.0 - 2.0 * static_cast<qreal>(screenRows - 14);
-    const qreal x = right ? 576.0 - 15.0 - size.width() : 15.0;
-    return {QPointF(x, first + row * pitch), size};
+    // Beside every second screen row from row 2: 42 points apart on a 14-row screen, 39.2 on
+    // the 15-row one, whose first key sits 2 points higher. 15 points in from either side.
+    static const qreal tops14[6] = {75.0, 117.0, 159.0, 201.0, 243.0, 285.0};
+    static const qreal tops15[6] = {73.0, 112.2, 151.4, 190.6, 229.8, 269.0};
+    const qreal top = (screenRows == 15 ? tops15 : tops14)[row];
+    return {QPointF(right ? 513.0 : 15.0, top), size};
 }
 
 QRectF fromTop(const QRectF &placement)

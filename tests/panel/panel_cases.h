@@ -49,7 +49,8 @@ std::vector<ExpectedKey> functionKeysBySlot(const PanelCase &panel);
 // The keypad in creation order, DEL already turned into OVFY where the model does so.
 std::vector<ExpectedKey> keypad(bool overfly);
 
-// Top-left placements (x, top, width, height) worked out from the layout rules.
+// Top-left placements (x, top, width, height): the keypad and function keys from their grids,
+// the line-select keys as measured.
 QRectF numericKeyPlacement(int index, const QSizeF &size);
 QRectF squareKeyPlacement(int index, const QSizeF &size);
 QRectF functionKeyPlacement(int slot, const QSizeF &size);

@@ -1,9 +1,8 @@
 #include "sound_support.h"
 
 #include "panel/TWAPPAudio.h"
+#include "wait_support.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSoundEffect>
 #include <gtest/gtest.h>
 
@@ -20,10 +19,7 @@ bool isLoading(const QSoundEffect *player)
 void waitForSoundsToLoad()
 {
     const TWAPPAudio *audio = TWAPPAudio::audioController();
-    QElapsedTimer waited;
-    waited.start();
-    while (isLoading(audio->clickPlayer()) || isLoading(audio->chimePlayer())) {
-        ASSERT_LT(waited.elapsed(), 5000) << "the sounds did not load";
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    ASSERT_TRUE(waitUntil([audio] {
+        return !isLoading(audio->clickPlayer()) && !isLoading(audio->chimePlayer());
+    })) << "the sounds did not load";
 }

@@ -1,4 +1,5 @@
 #include "loopback_http_server.h"
+#include "wait_support.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -66,7 +67,7 @@ void LoopbackHttpServer::answerWith(Handler handler)
 
 bool LoopbackHttpServer::waitForRequests(qsizetype count, int timeoutMs)
 {
-    return loopbackWaitUntil([&] { return m_requests.size() >= count; }, timeoutMs);
+    return waitUntil([&] { return m_requests.size() >= count; }, timeoutMs);
 }
 
 QString LoopbackHttpServer::certificatePath(const QString &name)
@@ -98,18 +99,4 @@ void LoopbackHttpServer::take(QTcpSocket *socket, const LoopbackHttpRecord &reco
         QTimer::singleShot(reply.delayMs, socket, answer);
     else
         answer();
-}
-
-bool loopbackWaitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    // The timer wakes the loop, so a condition changed without any event is still seen.
-    QTimer wake;
-    wake.start(10);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }

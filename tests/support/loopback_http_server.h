@@ -71,6 +71,3 @@ private:
     Handler m_handler;
     QList<LoopbackHttpRecord> m_requests;
 };
-
-// Runs the event loop until the condition holds; false when it still fails after the time-out.
-bool loopbackWaitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);

@@ -1,6 +1,7 @@
 // Requests over real HTTP and HTTPS servers on loopback, through the shared controller.
 #include "appinfo/twapp_device.h"
 #include "loopback_http_server.h"
+#include "wait_support.h"
 #include "web/TWAPPHTTPController.h"
 #include "web/TWAPPHTTPRequest.h"
 #include "web_test_support.h"
@@ -37,7 +38,7 @@ protected:
 
     static bool waitForEnd(const RecordingDelegate &recorder)
     {
-        return loopbackWaitUntil([&] { return recorder.ended(); });
+        return waitUntil([&] { return recorder.ended(); });
     }
 
     LoopbackHttpServer server;
@@ -205,11 +206,11 @@ TEST_F(Transfer, DelegateWithOnlyTheFinalCallbacksGetsThose)
     FinalOnlyDelegate finalOnly;
     const auto good = start(server.url(s("/ok")), &finalOnly);
     ASSERT_TRUE(good->submit());
-    ASSERT_TRUE(loopbackWaitUntil([&] { return !finalOnly.events.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !finalOnly.events.isEmpty(); }));
     server.answerWith({404, "x", {}, 0, false});
     const auto bad = start(server.url(s("/missing")), &finalOnly);
     ASSERT_TRUE(bad->submit());
-    ASSERT_TRUE(loopbackWaitUntil([&] { return finalOnly.events.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return finalOnly.events.size() == 2; }));
     EXPECT_EQ(finalOnly.events, QStringList({"finish", "fail"}));
 }
 
@@ -259,7 +260,7 @@ TEST_F(Transfer, ConcurrentRequestsEachGetTheirOwnAnswer)
     const auto b = start(server.url(s("/second")), &second);
     ASSERT_TRUE(a->submit());
     ASSERT_TRUE(b->submit());
-    ASSERT_TRUE(loopbackWaitUntil([&] { return delegate.ended() && second.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return delegate.ended() && second.ended(); }));
     EXPECT_EQ(delegate.finalBody, "/first");
     EXPECT_EQ(second.finalBody, "/second");
     EXPECT_EQ(a->downloadedData(), "/first");
@@ -402,7 +403,7 @@ TEST_F(Transfer, RequestCanBeSubmittedAgainFromItsFinalCallback)
     ASSERT_TRUE(request->submit());
     const std::weak_ptr<TWAPPHTTPRequest> watch = request;
     request.reset();
-    ASSERT_TRUE(loopbackWaitUntil([&] { return again.events.count("finish") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return again.events.count("finish") == 2; }));
     EXPECT_TRUE(again.resubmitted);
     EXPECT_EQ(server.requests().size(), 2);
     // The second exchange ran to its end under the controller's hold, then let go.
