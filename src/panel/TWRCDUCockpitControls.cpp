@@ -79,7 +79,8 @@ protected:
         shade.addRect(bounds());
         QPainterPath screen;
         screen.addRect(m_screenGeometry);
-        twapp_current_context()->fillPath(shade.subtracted(screen), QColor(0, 0, 0, nightShadeAlpha));
+        twapp_current_context()->fillPath(
+            shade.subtracted(screen), QColor(0, 0, 0, nightShadeAlpha));
     }
 
 private:

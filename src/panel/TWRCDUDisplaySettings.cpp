@@ -33,7 +33,8 @@ double storedNumber(const QSettings &settings, const QString &key, double fallba
 TWRCDUDisplaySettings *TWRCDUDisplaySettings::shared()
 {
     // Owned by the application, so it goes before Qt does.
-    static TWRCDUDisplaySettings *settings = new TWRCDUDisplaySettings(QCoreApplication::instance());
+    static TWRCDUDisplaySettings *settings
+        = new TWRCDUDisplaySettings(QCoreApplication::instance());
     return settings;
 }
 

@@ -192,7 +192,8 @@ TEST_F(CockpitControls, ScreenLinesAwayFromTheKeysOrSwitchedOffPressNothing)
 
     settings().setScreenLineKeys(false);
     const qreal firstKey = panel->leftButtons()[0]->geometry().center().y();
-    clickScreenAt(QPointF(10.0, panel->screen()->mapFrom(panel.get(), QPoint(0, int(firstKey))).y()));
+    clickScreenAt(
+        QPointF(10.0, panel->screen()->mapFrom(panel.get(), QPoint(0, int(firstKey))).y()));
     EXPECT_TRUE(delegate.mids.isEmpty());
 }
 
