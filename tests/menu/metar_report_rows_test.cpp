@@ -29,7 +29,8 @@ TEST(METARReportRows, BreakAtBlanksAndCutOnlyWordsLongerThanARow)
         {"A B", 0, {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(twsky_metar_report_rows(c.report, c.columns), c.rows) << c.report << " / " << c.columns;
+        EXPECT_EQ(twsky_metar_report_rows(c.report, c.columns), c.rows)
+            << c.report << " / " << c.columns;
 }
 
 } // namespace
