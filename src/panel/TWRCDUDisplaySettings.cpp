@@ -3,6 +3,7 @@
 #include "panel/Logging.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
