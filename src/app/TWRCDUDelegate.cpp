@@ -1,7 +1,12 @@
 #include "app/TWRCDUDelegate.h"
 
+#include "app/TWRCDUDisplayMenu.h"
+
 #include "controller/TWRCDUMainViewController.h"
 #include "ui/TWFonts.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
 
 void TWRCDUDelegate::applicationDidFinishLaunching()
 {
@@ -9,6 +14,7 @@ void TWRCDUDelegate::applicationDidFinishLaunching()
     // A missing face falls back to another font; the application still runs.
     twapp_register_fonts();
     TWAPPDelegate::applicationDidFinishLaunching();
+    window()->menuBar()->addMenu(new TWRCDUDisplayMenu(window()));
 }
 
 std::unique_ptr<UIViewController> TWRCDUDelegate::makeRootViewController()

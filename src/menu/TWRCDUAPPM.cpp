@@ -158,18 +158,24 @@ void TWRCDUAPPM::refreshTargetList()
 
 void TWRCDUAPPM::previousPage(const QVariant &)
 {
-    if (m_fmcState != TargetList)
-        return;
-    m_targetList.previousPage();
-    refreshTargetList();
+    if (m_fmcState == TargetList) {
+        m_targetList.previousPage();
+        refreshTargetList();
+    } else if (m_fmcState == Metar) {
+        m_metarPage.previousPage();
+        redraw(&TWRCDUAPPM::showMETAR);
+    }
 }
 
 void TWRCDUAPPM::nextPage(const QVariant &)
 {
-    if (m_fmcState != TargetList)
-        return;
-    m_targetList.nextPage();
-    refreshTargetList();
+    if (m_fmcState == TargetList) {
+        m_targetList.nextPage();
+        refreshTargetList();
+    } else if (m_fmcState == Metar) {
+        m_metarPage.nextPage();
+        redraw(&TWRCDUAPPM::showMETAR);
+    }
 }
 
 // The CALL page.

@@ -4,6 +4,7 @@
 #include "menu/TWRCDUMenuPage.h"
 #include "menu/TWRCDUMenuSettings.h"
 #include "menu/TWSKYMETAR.h"
+#include "menu/metar/TWSKYMETARReportRows.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDU.h"
 #include "panel/TWRCDUScreen.h"
@@ -16,7 +17,7 @@ using TWRCDUMenuPage::wireKey;
 namespace {
 
 constexpr qint64 firstReportRow = 6;
-constexpr qint64 lastReportRow = 11;
+constexpr qint64 reportRowsPerPage = 6;
 
 // Four letters, from the scratchpad's characters without its blanks; none when the entry is
 // something else. An empty entry gives the empty text.
@@ -53,29 +54,40 @@ void TWRCDUMenuMetar::show(TWRCDU &panel, QObject *actions)
     display->setLeftLine(4, airport.constData());
 
     const bool showsReport = !m_icao.isEmpty() && m_text;
-    if (showsReport) {
-        // Wrapped at the last column; what does not fit in six rows is not shown.
-        const qint64 cols = display->numberOfCols();
-        qint64 row = firstReportRow;
-        qint64 col = 0;
-        for (const char character : *m_text) {
-            if (row > lastReportRow)
-                break;
-            display->setCharacter(character, static_cast<uint8_t>(row), static_cast<uint8_t>(col));
-            if (++col == cols) {
-                col = 0;
-                ++row;
-            }
-        }
-    }
+    if (showsReport)
+        showReport(panel);
+    else if (m_download)
+        display->setLeftLine(firstReportRow, "LOADING...");
     wireKey(panel.leftButtonWithIndex(1), actions, "setMETARAPT");
 
+    // Another try is one key away whenever there is an airport, after a failure too; the
+    // error, shown once, takes the row first.
     if (!m_errorMessage.isEmpty()) {
         TWRCDUMenuPage::showErrorOnce(*display, m_errorMessage);
-    } else if (showsReport) {
+    } else if (!m_icao.isEmpty() && (showsReport || !m_download)) {
         display->setRightLine(errorRow, "REFRESH >");
-        wireKey(panel.rightButtonWithIndex(5), actions, "reloadMETAR");
     }
+    if (!m_icao.isEmpty())
+        wireKey(panel.rightButtonWithIndex(5), actions, "reloadMETAR");
+}
+
+void TWRCDUMenuMetar::showReport(TWRCDU &panel)
+{
+    TWRCDUScreen *display = panel.screen();
+    const std::vector<std::string> rows = twsky_metar_report_rows(
+        std::string_view(m_text->constData(), std::size_t(m_text->size())),
+        std::size_t(display->numberOfCols()));
+    const qint64 pages
+        = std::max<qint64>(1, (qint64(rows.size()) + reportRowsPerPage - 1) / reportRowsPerPage);
+    m_page = std::min(m_page, pages - 1);
+    if (pages > 1) {
+        const QByteArray indicator = QStringLiteral(" %1/%2").arg(m_page + 1).arg(pages).toLatin1();
+        display->setRightLine(0, indicator.constData());
+    }
+    const std::size_t first = std::size_t(m_page * reportRowsPerPage);
+    for (std::size_t index = first; index < rows.size() && index < first + reportRowsPerPage;
+         ++index)
+        display->setLeftLine(firstReportRow + qint64(index - first), rows[index].c_str());
 }
 
 void TWRCDUMenuMetar::enterAirport(const QString &scratchpad, QObject *delegate)
@@ -83,7 +95,7 @@ void TWRCDUMenuMetar::enterAirport(const QString &scratchpad, QObject *delegate)
     // A download for the airport being replaced would only bring its news.
     release();
     const std::optional<QString> entry = airportEntry(scratchpad);
-    m_text.reset();
+    setText(std::nullopt);
     if (!entry) {
         qCDebug(rcduMenu) << "refused airport" << scratchpad;
         m_errorMessage = QStringLiteral("  INVALID AIRPORT ID");
@@ -99,7 +111,7 @@ void TWRCDUMenuMetar::enterAirport(const QString &scratchpad, QObject *delegate)
 
 void TWRCDUMenuMetar::reload(QObject *delegate)
 {
-    m_text.reset();
+    setText(std::nullopt);
     refresh(delegate);
 }
 
@@ -118,10 +130,7 @@ bool TWRCDUMenuMetar::downloadFinished()
     if (!m_download)
         return false;
     const QByteArray report(m_download->mText());
-    if (report.isEmpty())
-        m_text.reset();
-    else
-        m_text = report;
+    setText(report.isEmpty() ? std::nullopt : std::optional(report));
     release();
     return true;
 }
@@ -134,12 +143,18 @@ bool TWRCDUMenuMetar::downloadFailed()
         m_errorMessage = QStringLiteral("  AIRPORT ID NOT FOUND");
         m_icao.clear();
         TWRCDUMenuSettings::storeMetarIcao(m_icao);
-        m_text.reset();
+        setText(std::nullopt);
     } else {
         m_errorMessage = QStringLiteral("  SERVICE UNAVAILABLE");
     }
     release();
     return true;
+}
+
+void TWRCDUMenuMetar::setText(std::optional<QByteArray> text)
+{
+    m_text = std::move(text);
+    m_page = 0;
 }
 
 void TWRCDUMenuMetar::release()

@@ -36,14 +36,21 @@ public:
     bool downloadFinished();
     bool downloadFailed();
 
-    // The METAR page; its keys call the page actions of `actions`.
+    // The METAR page; its keys call the page actions of `actions`. A report of more rows than
+    // the page holds is shown a page at a time, its number in the title.
     void show(TWRCDU &panel, QObject *actions);
+    // The report's next or previous page, staying at the first and the last.
+    void nextPage() { ++m_page; }
+    void previousPage() { m_page = m_page > 0 ? m_page - 1 : 0; }
 
 private:
     void release();
+    void setText(std::optional<QByteArray> text);
+    void showReport(TWRCDU &panel);
 
     QString m_icao;
     QString m_errorMessage;
     std::optional<QByteArray> m_text;
+    qint64 m_page = 0;
     TWSKYMETAR *m_download = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "panel/TWAPPAudio.h"
 
 #include "panel/Logging.h"
+#include "panel/TWRCDUDisplaySettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -54,7 +55,15 @@ TWAPPAudio::~TWAPPAudio() = default;
 
 void TWAPPAudio::playKeyClick()
 {
-    play(m_clickPlayer.get());
+    // The pilot's volume scales the click's own quiet level, so full volume is the usual click.
+    const TWRCDUDisplaySettings &settings = *TWRCDUDisplaySettings::shared();
+    if (!settings.keyClick())
+        return;
+    const float volume = clickVolume * float(settings.keyClickVolume());
+    if (m_clickPlayer)
+        m_clickPlayer->setVolume(volume);
+    if (play(m_clickPlayer.get()))
+        emit clickPlayed(volume);
 }
 
 void TWAPPAudio::playChime()

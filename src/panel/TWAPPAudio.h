@@ -28,6 +28,8 @@ public:
     QSoundEffect *chimePlayer() const { return m_chimePlayer.get(); }
 
 signals:
+    // The click was handed to its player at this volume (0 to 1).
+    void clickPlayed(float volume);
     // The chime was handed to its player.
     void chimePlayed();
 

@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 
@@ -13,6 +14,18 @@ namespace {
 constexpr double dimmedOpacity = 0.9;
 constexpr int dimmingMilliseconds = 100;
 constexpr double newKeySize = 2048.0;
+// How dark a held key's face becomes.
+constexpr int pressedShadeAlpha = 110;
+
+// The image's shape in translucent black: laid over the face, it darkens only the key itself.
+QPixmap shadeOf(const QPixmap &image)
+{
+    QPixmap shade = image;
+    QPainter painter(&shade);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(shade.rect(), QColor(0, 0, 0, pressedShadeAlpha));
+    return shade;
+}
 
 // Slow at both ends, as the desktop's ease-in-ease-out timing.
 QEasingCurve easeInEaseOut()
@@ -41,14 +54,29 @@ TWAPPButton::TWAPPButton(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setFrame(QRectF(0.0, 0.0, newKeySize, newKeySize));
     connect(this, &QAbstractButton::clicked, this, &TWAPPButton::buttonPressed);
+    connect(this, &QAbstractButton::pressed, this, [this] { showPressed(true); });
+    connect(this, &QAbstractButton::released, this, [this] { showPressed(false); });
 }
 
 void TWAPPButton::setBackgroundImage(const QPixmap &image)
 {
     delete m_backgroundView;
+    delete m_pressedShade;
     m_backgroundView = new UIImageView(image, this);
     m_backgroundView->lower();
     m_backgroundView->show();
+    m_pressedShade = new UIImageView(shadeOf(image), this);
+    m_pressedShade->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pressedShade->hide();
+}
+
+void TWAPPButton::showPressed(bool pressed)
+{
+    if (!m_pressedShade)
+        return;
+    // Over the labels too, as a finger's shadow would be.
+    m_pressedShade->raise();
+    m_pressedShade->setVisible(pressed);
 }
 
 void TWAPPButton::paintEvent(QPaintEvent *) { }

@@ -11,7 +11,8 @@ class QGraphicsOpacityEffect;
 class QSequentialAnimationGroup;
 class UIImageView;
 
-// An image key. A press clicks (unless the key is silent), dims the key briefly and, on a
+// An image key. While held down its face is darkened. A press clicks (unless the key is silent
+// or the pilot turned the click off), dims the key briefly and, on a
 // later pass of the event loop, calls the delegate's operation named by buttonSelector with
 // buttonResource, then the delegate's buttonPressed with the key, each only when the delegate
 // answers it. The key draws no bezel of its own: its artwork is the background view.
@@ -57,6 +58,7 @@ protected:
 
 private:
     void dim();
+    void showPressed(bool pressed);
 
     bool m_silent = false;
     QVariant m_resource;
@@ -64,6 +66,8 @@ private:
     QString m_tag;
     QPointer<QObject> m_delegate;
     UIImageView *m_backgroundView = nullptr;
+    // The key's face darkened, shown while the key is held down.
+    UIImageView *m_pressedShade = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
     QSequentialAnimationGroup *m_dimming = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/TWRCDUCockpitControls.h"
 #include "ui/UIView.h"
 
 #include <QList>
@@ -41,6 +42,7 @@ public:
     {
         auto *panel = new Panel(Passkey(), frame, parent);
         static_cast<TWRCDU *>(panel)->build();
+        TWRCDUCockpitControls::attach(panel);
         return panel;
     }
 

@@ -197,8 +197,18 @@ std::optional<QString> TWRCDUScreen::textAtRow(uint8_t row) const
     return twapp_mac_roman_string(bytes, m_cols);
 }
 
+void TWRCDUScreen::setBrightness(double brightness)
+{
+    if (brightness == m_brightness)
+        return;
+    m_brightness = brightness;
+    update();
+}
+
 void TWRCDUScreen::drawRect(const QRectF &dirty)
 {
     UIView::drawRect(dirty);
-    m_painter.draw(*twapp_current_context(), m_screen, int(m_rows), int(m_cols), bounds().size());
+    QPainter &painter = *twapp_current_context();
+    painter.setOpacity(m_brightness);
+    m_painter.draw(painter, m_screen, int(m_rows), int(m_cols), bounds().size());
 }

@@ -68,6 +68,10 @@ public:
     // The row's characters decoded from Mac OS Roman, up to a cell holding 0; none outside.
     std::optional<QString> textAtRow(uint8_t row) const;
 
+    // The backlight, 0 to 1: the characters are drawn that much opaque over the dark glass.
+    double brightness() const { return m_brightness; }
+    void setBrightness(double brightness);
+
 protected:
     void drawRect(const QRectF &dirty) override;
 
@@ -87,6 +91,7 @@ private:
     twmp_fmc_screen_s m_screen {};
     twmp_fmc_screen_s m_drawnScreen {};
     bool m_redrawPending = false;
+    double m_brightness = 1.0;
     qint64 m_rows = 14;
     qint64 m_cols = 25;
     TWRCDUScreenPainter m_painter;

@@ -36,6 +36,11 @@ const Report reports[] = {
     {"EDDF 121650Z 25010KT 9999 FEW030 Q1018", NA, 250, 10, 0.0f, 0.0f},
     // A storm: the three-digit speed is read whole; the gust is not read.
     {"KMIA 121651Z 090105G130KT 1/4SM +RA 26/25 A2890", 26, 90, 105, 28.90f, 978.67f},
+    // A day-and-time group is never the wind, and a leading report type is skipped.
+    {"AUTO LSZL 061950Z 10002KT 9999 NCD 12/08 Q1021", 12, 100, 2, 30.1501f, 1021.0f},
+    {"METAR KJFK 121651Z 27015KT 10SM FEW250 24/12 A2992", 24, 270, 15, 29.92f, 1013.21f},
+    {"SPECI KDEN 121653Z AUTO 36008KT 10SM OVC050 00/M03 A3001", 0, 360, 8, 30.01f, 1016.26f},
+    {"METAR LSZH 061950Z COR AUTO 24004KT 9999 13/07 Q1020", 13, 240, 4, 30.1206f, 1020.0f},
     // Too few fields, or none.
     {"KJFK 121651Z", NA, NA, NA, 0.0f, 0.0f},
     {"", NA, NA, NA, 0.0f, 0.0f},

@@ -48,24 +48,30 @@ protected:
         return waitUntil([&] { return panel->metar() == nullptr; }, 30000);
     }
 
-    // The six report rows run together.
+    // The report rows of the page shown, joined by a blank as they were wrapped at blanks.
     QString shownReport() const
     {
-        QString text;
-        for (int r = 6; r < 6 + reportRows; ++r)
-            text += row(r);
-        return text.trimmed();
+        QStringList rows;
+        for (int r = 6; r < 6 + reportRows; ++r) {
+            if (!row(r).trimmed().isEmpty())
+                rows.append(row(r).trimmed());
+        }
+        return rows.join(' ');
     }
 
     QString storedAirport() const { return QSettings().value("TWRCDUMETARICAO").toString(); }
 
+    // The error on its row; the key below it tries again only while there is an airport.
     void expectError(const char *text)
     {
         EXPECT_EQ(row(12).trimmed(), QString::fromLatin1(text).trimmed());
         EXPECT_TRUE(row(12).startsWith(QString::fromLatin1(text)));
         EXPECT_EQ(cell(12, 2).colour, packed(TWAPPColour::orangeColour()));
         EXPECT_EQ(cell(12, 2).fsize, 23);
-        EXPECT_EQ(panel->rightButtonWithIndex(5)->buttonDelegate(), nullptr);
+        if (panel->metarIcao().isEmpty())
+            EXPECT_EQ(panel->rightButtonWithIndex(5)->buttonDelegate(), nullptr);
+        else
+            EXPECT_EQ(panel->rightButtonWithIndex(5)->buttonSelector(), "reloadMETAR");
     }
 
     void expectRefreshOffered()
@@ -91,10 +97,10 @@ TEST_F(MetarPage, EnteredAirportIsDownloadedShownAndRemembered)
     EXPECT_EQ(row(4).trimmed(), "< KJFK");
     EXPECT_EQ(storedAirport(), "KJFK");
     ASSERT_TRUE(waitForAnswer());
-    // Wrapped at the last column.
-    const int cols = static_cast<int>(panel->numberOfScreenCols());
-    EXPECT_EQ(row(6), QString::fromLatin1(kjfk).left(cols));
-    EXPECT_EQ(row(7).trimmed(), QString::fromLatin1(kjfk).mid(cols).trimmed());
+    // Wrapped at a blank.
+    ASSERT_EQ(panel->numberOfScreenCols(), 25);
+    EXPECT_EQ(row(6).trimmed(), "KJFK 121651Z 27015KT 10SM");
+    EXPECT_EQ(row(7).trimmed(), "FEW250 24/12 A2992");
     expectRefreshOffered();
 
     // A new start of the application downloads the remembered airport's report again.
@@ -129,7 +135,8 @@ TEST_F(MetarPage, AirportEntries)
         ASSERT_EQ(shownReport(), egll);
 
         enterAsWritten(c.scratchpad);
-        EXPECT_TRUE(shownReport().isEmpty());
+        // The old report goes; a new airport's is on its way.
+        EXPECT_EQ(shownReport(), c.airport && *c.airport ? "LOADING..." : "");
         EXPECT_TRUE(scratchpad().trimmed().isEmpty());
         if (!c.airport) {
             expectError("  INVALID AIRPORT ID");
@@ -238,19 +245,63 @@ TEST_F(MetarPage, ServiceThatNeverAnswersTimesOut)
     EXPECT_EQ(storedAirport(), "KJFK");
 }
 
-TEST_F(MetarPage, LongReportShowsItsFirstSixRows)
+TEST_F(MetarPage, LongReportIsShownAPageAtATime)
 {
-    const int cols = static_cast<int>(panel->numberOfScreenCols());
-    QByteArray report = "KLAX 121653Z 25012KT 10SM";
-    while (report.size() < cols * reportRows + 10)
-        report += " FEW250";
+    // Eight rows of 25 columns: six on the first page, two on the second.
+    const QByteArray report
+        = "KLAX 121653Z 25012KT 10SM FEW250 BKN300 22/12 A2990 RMK AO2 "
+          "SLP125 T02220122 10239 20178 58004 $ "
+          "WX DATA FROM A LONG AUTOMATED REPORT VERYLONGWORDWITHOUTANYBLANKINIT";
     peers.service.setReport(report);
     enter("KLAX");
     ASSERT_TRUE(waitForAnswer());
-    for (int r = 0; r < reportRows; ++r)
-        EXPECT_EQ(row(6 + r), QString::fromLatin1(report.mid(r * cols, cols))) << r;
+    const QStringList firstPage
+        = {"KLAX 121653Z 25012KT 10SM", "FEW250 BKN300 22/12 A2990", "RMK AO2 SLP125 T02220122",
+            "10239 20178 58004 $ WX", "DATA FROM A LONG", "AUTOMATED REPORT"};
+    // A word longer than a row starts a row of its own and is cut at its end.
+    const QStringList secondPage = {"VERYLONGWORDWITHOUTANYBLA", "NKINIT"};
+    const auto expectPage = [&](const char *indicator, const QStringList &rows) {
+        EXPECT_TRUE(row(0).endsWith(indicator)) << row(0).toStdString();
+        EXPECT_TRUE(row(0).startsWith("  METAR REPORT FOR:"));
+        for (int r = 0; r < reportRows; ++r)
+            EXPECT_EQ(row(6 + r).trimmed(), rows.value(r)) << r;
+        expectRefreshOffered();
+    };
+    expectPage(" 1/2", firstPage);
+    press("NEXT PAGE");
+    expectPage(" 2/2", secondPage);
+    press("NEXT PAGE");
+    expectPage(" 2/2", secondPage);
+    press("PREV PAGE");
+    expectPage(" 1/2", firstPage);
+    press("PREV PAGE");
+    expectPage(" 1/2", firstPage);
+
+    // A short report has one page and no number.
+    const char *shortReport = "KLAX 121753Z 26010KT 10SM CLR 21/11 A2991";
+    peers.service.setReport(shortReport);
+    press("NEXT PAGE");
+    pressRight(5);
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_EQ(row(0).trimmed(), "METAR REPORT FOR:");
+    EXPECT_EQ(shownReport(), shortReport);
+}
+
+TEST_F(MetarPage, AFailedDownloadCanBeTriedAgain)
+{
+    peers.useServiceThatIsDown();
+    enter("KJFK");
+    EXPECT_EQ(row(6).trimmed(), "LOADING...");
+    ASSERT_TRUE(waitForAnswer());
+    expectError("  SERVICE UNAVAILABLE");
+    EXPECT_TRUE(shownReport().isEmpty());
+
+    peers.useService();
+    pressRight(5);
+    EXPECT_EQ(row(6).trimmed(), "LOADING...");
+    ASSERT_TRUE(waitForAnswer());
+    EXPECT_EQ(shownReport(), kjfk);
     expectRefreshOffered();
-    EXPECT_EQ(row(12).trimmed(), "REFRESH >");
 }
 
 TEST_F(MetarPage, RefreshDropsTheReportAndDownloadsAgain)
@@ -258,7 +309,7 @@ TEST_F(MetarPage, RefreshDropsTheReportAndDownloadsAgain)
     enter("EGLL");
     ASSERT_TRUE(waitForAnswer());
     pressRight(5);
-    EXPECT_TRUE(shownReport().isEmpty());
+    EXPECT_EQ(shownReport(), "LOADING...");
     EXPECT_TRUE(row(12).trimmed().isEmpty());
     ASSERT_NE(panel->metar(), nullptr);
     ASSERT_TRUE(waitForAnswer());

@@ -1,4 +1,5 @@
-// Draws every panel class, with a sample page on its screen, into <folder>/<class>.png.
+// Draws every panel class, with a sample page on its screen, into <folder>/<class>.png, and
+// the X737 once more at night with its screen dimmed into <folder>/TWRCDUX737-night.png.
 //
 //   build/app/tools/panelshots/rcdu_panelshots docs/panels
 //
@@ -6,6 +7,7 @@
 
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDU.h"
+#include "panel/TWRCDUDisplaySettings.h"
 #include "panel/TWRCDUPanelClasses.h"
 #include "panel/TWRCDUSMSGView.h"
 #include "panel/TWRCDUScreen.h"
@@ -15,6 +17,8 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -59,12 +63,26 @@ void showSamplePage(TWRCDU &panel, const char *className)
     panel.msgRightUp()->show();
 }
 
+bool drawPanel(const TWRCDUPanelClass &panelClass, const QString &file)
+{
+    const std::unique_ptr<TWRCDU> panel(panelClass.create(QRectF(0.0, 0.0, 576.0, 768.0), nullptr));
+    showSamplePage(*panel, panelClass.name);
+    QImage image(panel->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    panel->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (image.save(file))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    application.setOrganizationName(QStringLiteral("Remote CDU"));
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
@@ -74,19 +92,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no fonts, or cannot create %s\n", argv[1]);
         return 1;
     }
+    // The pictures show the usual look whatever the user has set, and change no setting.
+    const QTemporaryDir settingsFolder;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
     for (const TWRCDUPanelClass &panelClass : twrcdu_panel_classes()) {
-        const std::unique_ptr<TWRCDU> panel(
-            panelClass.create(QRectF(0.0, 0.0, 576.0, 768.0), nullptr));
-        showSamplePage(*panel, panelClass.name);
-        QImage image(panel->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        panel->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        const QString file
-            = QStringLiteral("%1/%2.png").arg(folder, QLatin1String(panelClass.name));
-        if (!image.save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        if (!drawPanel(panelClass,
+                QStringLiteral("%1/%2.png").arg(folder, QLatin1String(panelClass.name))))
             return 1;
-        }
+    }
+    TWRCDUDisplaySettings::shared()->setNight(true);
+    TWRCDUDisplaySettings::shared()->setScreenBrightness(0.6);
+    for (const TWRCDUPanelClass &panelClass : twrcdu_panel_classes()) {
+        if (qstrcmp(panelClass.name, "TWRCDUX737") == 0
+            && !drawPanel(panelClass, QStringLiteral("%1/TWRCDUX737-night.png").arg(folder)))
+            return 1;
     }
     return 0;
 }

@@ -56,15 +56,28 @@ bool startsWithDigits(std::string_view text, std::size_t count)
     return true;
 }
 
-// The wind group: the third blank-separated field, or the fourth after an AUTO or COR marker.
-// The report ends at the first CR or LF.
+bool isDayTimeGroup(std::string_view field)
+{
+    return field.size() == 7 && startsWithDigits(field, 6) && field[6] == 'Z';
+}
+
+// Words that may stand between the station and the wind without being the wind.
+bool precedesWind(std::string_view field)
+{
+    return field == "AUTO" || field == "COR" || isDayTimeGroup(field);
+}
+
+// The wind group: the third blank-separated field, or the next one after an AUTO or COR
+// marker. A leading "METAR" or "SPECI" word does not count, and a day-and-time group ("061950Z")
+// is never the wind, wherever a feed puts it ("AUTO LSZL 061950Z 10002KT"). The report ends at
+// the first CR or LF.
 std::string_view windField(std::string_view text)
 {
     text = text.substr(0, text.find_first_of("\r\n"));
-    std::string_view fields[4];
-    std::size_t count = 0;
     std::size_t pos = 0;
-    while (count < 4) {
+    std::size_t index = 0;
+    bool leading = true;
+    while (pos < text.size()) {
         while (pos < text.size() && isBlank(text[pos]))
             ++pos;
         if (pos == text.size())
@@ -72,11 +85,14 @@ std::string_view windField(std::string_view text)
         const std::size_t start = pos;
         while (pos < text.size() && !isBlank(text[pos]))
             ++pos;
-        fields[count++] = text.substr(start, pos - start);
+        const std::string_view field = text.substr(start, pos - start);
+        if (leading && (field == "METAR" || field == "SPECI"))
+            continue;
+        leading = false;
+        if (index++ >= 2 && !precedesWind(field))
+            return field;
     }
-    if (fields[2] == "AUTO" || fields[2] == "COR")
-        return fields[3];
-    return fields[2];
+    return {};
 }
 
 } // namespace
