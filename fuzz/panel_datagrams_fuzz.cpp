@@ -93,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         at += 2 + length;
     }
     controller->showTime();
-    // A second pass acts on a panel switch the first one left for it.
-    controller->showTime();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next event-loop pass: a panel switch left for it, replaced panels freed.
+    QCoreApplication::sendPostedEvents();
     return 0;
 }

@@ -74,17 +74,14 @@ void TWRCDUMainViewController::showPanel(TWRCDU *panel)
 {
     if (m_fmc) {
         m_fmc->hide();
-        // The old panel may be inside one of its own calls (a key action, a message). In a
-        // drain it goes as soon as that call returns; waiting for the event loop would let a
-        // burst of datagrams pile panels up.
-        if (m_draining)
-            m_replacedPanels.append(m_fmc);
-        else
-            m_fmc->deleteLater();
+        // The old panel may be inside one of its own calls (a key action, a message): it goes
+        // when that call has returned, not at the end of a drain that may hold many more.
+        m_replacedPanels.append(m_fmc);
     }
-    if (m_draining)
-        m_panelMadeInDrain = true;
     m_panelSwitchDue = false;
+    if (!std::exchange(m_panelMadeInPass, true))
+        QMetaObject::invokeMethod(
+            this, &TWRCDUMainViewController::endPanelPass, Qt::QueuedConnection);
     m_fmc = panel;
     panel->setDelegate(this);
     panel->setBusProblem(m_busProblem);
@@ -98,21 +95,19 @@ void TWRCDUMainViewController::showTime()
     pollHTMLPage();
     if (m_fmc)
         m_fmc->showTime(this);
-    drainBus();
+    twmp_net_tick();
     if (!m_busProblem.isEmpty() && twmp_net_is_open()) {
         qCInfo(rcduController, "the bus socket is open again");
         setBusProblem({});
     }
 }
 
-void TWRCDUMainViewController::drainBus()
+void TWRCDUMainViewController::endPanelPass()
 {
-    m_draining = true;
-    m_panelMadeInDrain = false;
+    m_panelMadeInPass = false;
     if (std::exchange(m_panelSwitchDue, false))
         switchPanelToFmcType();
-    twmp_net_tick();
-    m_draining = false;
+    // Called from the event loop: no panel call is running.
     freeReplacedPanels();
 }
 
@@ -291,9 +286,10 @@ void TWRCDUMainViewController::fmcTypeHasChanged()
     if (!m_fmc)
         return;
     // A single change acts at once, so the page that follows it in the same datagram lands on
-    // the new panel. Further changes in the same drain only note that the panel must follow the
-    // last type: however many a burst holds, a drain builds one panel.
-    if (m_draining && m_panelMadeInDrain) {
+    // the new panel. Further changes before the event loop comes round again only note that
+    // the panel must follow the last type: however many types a burst of datagrams holds, an
+    // event-loop pass (and so a drain) builds one panel.
+    if (m_panelMadeInPass) {
         m_panelSwitchDue = true;
         return;
     }

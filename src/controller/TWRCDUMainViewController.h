@@ -65,10 +65,10 @@ protected:
     void loadView() override;
 
 private:
-    // One bus drain, during which at most one panel is built (see fmcTypeHasChanged).
-    void drainBus();
     // Puts up the panel for the FMC type that the panel on screen holds.
     void switchPanelToFmcType();
+    // Runs once on the event-loop pass after one that built a panel (see fmcTypeHasChanged).
+    void endPanelPass();
     void freeReplacedPanels();
     static void routeToPanel(
         uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context);
@@ -84,11 +84,11 @@ private:
     sockaddr_in m_activeAddress {};
     twmp_net_tgt_list_s *m_activeTarget = nullptr;
     QPointer<TWRCDU> m_fmc;
-    // Panels replaced during a drain, freed as soon as no call of their own is running.
+    // Replaced panels, freed as soon as no call of their own can be running.
     QList<QPointer<TWRCDU>> m_replacedPanels;
-    bool m_draining = false;
-    bool m_panelMadeInDrain = false;
-    // The FMC type changed again after this drain's panel was built: acted on at the next drain.
+    // A panel was built in this event-loop pass; endPanelPass is queued.
+    bool m_panelMadeInPass = false;
+    // The FMC type changed again after this pass's panel was built: acted on at its end.
     bool m_panelSwitchDue = false;
     TWRCDUHTMLPoll m_htmlPoll;
     // Ticks until the next look at whether the panel wants its HTML page.

@@ -356,9 +356,12 @@ std::vector<std::unique_ptr<PeerSocket>> announcedPeers(std::uint16_t busPort, s
     for (std::size_t i = 0; i < count; ++i) {
         peers.push_back(std::make_unique<PeerSocket>());
         peers.back()->sendTo(busPort, Datagram(kXPlane).word(TWMP_MID_ANNOUNCE, kXPlane).bytes());
+        // Drained now and then, so no announce is lost however small the receive buffer.
+        if (i % 64 == 63 || i + 1 == count) {
+            waitForLoopbackDelivery();
+            twmp_net_tick();
+        }
     }
-    waitForLoopbackDelivery();
-    twmp_net_tick();
     return peers;
 }
 

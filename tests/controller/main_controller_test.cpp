@@ -203,7 +203,7 @@ private:
     UIView *m_root;
 };
 
-TEST_F(MainController, ABurstOfTypeChangesBuildsOnePanelPerDrain)
+TEST_F(MainController, ABurstOfTypeChangesBuildsOnePanelPerPass)
 {
     constexpr uint32_t x737 = 0x01000001;
     constexpr uint32_t a320 = 0x01000002;
@@ -224,18 +224,20 @@ TEST_F(MainController, ABurstOfTypeChangesBuildsOnePanelPerDrain)
     waitForLoopbackDelivery();
 
     controller->showTime();
-    EXPECT_EQ(panels.made, 1) << "the first change acts at once, the rest wait for the drain";
+    EXPECT_EQ(panels.made, 1) << "the first change acts at once, the rest wait for the pass";
     EXPECT_EQ(panels.alive(), 1) << "a replaced panel goes as soon as its call returns";
     EXPECT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUA320");
 
-    controller->showTime();
-    EXPECT_EQ(panels.made, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panels.made, 2) << "the next pass follows the last type";
     EXPECT_EQ(panels.alive(), 1);
     EXPECT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUX737");
     EXPECT_EQ(controller->fmc()->fmcType(), x737);
     EXPECT_EQ(controller->fmc()->leftButtonWithIndex(0)->buttonDelegate(), controller.get());
 
-    // A single change still brings the page that follows it onto the new panel.
+    // Once the event loop has come round without a change, a single change still brings the
+    // page that follows it onto the new panel.
+    QCoreApplication::processEvents();
     simulator.sendTo(busPort,
         Datagram().word(TWMP_MID_FMC_TYPE, a320).text(TWMP_MID_LEFT_LINE + 2, "init").bytes());
     ASSERT_TRUE(tickUntil([&] { return controller->fmc()->fmcType() == a320; }));
