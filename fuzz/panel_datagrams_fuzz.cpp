@@ -55,15 +55,16 @@ void activate()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(*argc, *argv);
+    // Never destroyed: what Qt caches then stays reachable at exit rather than being torn down
+    // in an order the leak check would take for leaks.
+    new QApplication(*argc, *argv);
     static QTemporaryDir settings;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     twmp_set_clock(&frozenClock);
     // The HTML aircraft polls port 9 of loopback, where nothing answers.
-    static TWRCDUMainViewController mainController(TWRCDUEndpoints {"127.0.0.1", 0, 9});
-    mainController.view();
-    controller = &mainController;
+    controller = new TWRCDUMainViewController(TWRCDUEndpoints {"127.0.0.1", 0, 9});
+    controller->view();
 
     busAddress.sin_family = AF_INET;
     busAddress.sin_port = htons(twmp_net_local_port());

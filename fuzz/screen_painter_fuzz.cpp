@@ -23,9 +23,10 @@ TWRCDUScreenPainter *screenPainter;
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
-    static TWRCDUScreenPainter painter;
-    screenPainter = &painter;
+    // Never destroyed: the font caches then stay reachable at exit rather than being torn down
+    // after the thread storage that holds them, which the leak check would take for leaks.
+    new QGuiApplication(*argc, *argv);
+    screenPainter = new TWRCDUScreenPainter;
     return 0;
 }
 
