@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -156,8 +157,91 @@ void BM_RecvSystemCall(benchmark::State &state)
     close(fd);
 }
 
+// A burst of about 1 MB (716 datagrams of 120 cells, 1464 bytes each) arrives between two
+// drains; one tick drains it. What the receive buffer could not hold counts as lost.
+void BM_DrainMegabyteBurst(benchmark::State &state)
+{
+    constexpr int kBurst = 716;
+    twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
+    twmp_net_set_mid_handler(&count_message, nullptr);
+    twmp_net_route_mids(true);
+    const std::vector<std::uint8_t> datagram = cell_burst();
+    const LoopbackSender sender;
+    delivered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sender.send_batch(twmp_net_local_port(), datagram, kBurst);
+        state.ResumeTiming();
+        twmp_net_tick();
+    }
+    state.SetBytesProcessed(state.iterations() * kBurst * std::int64_t(datagram.size()));
+    state.counters["receive_buffer"] = twmp_net_receive_buffer_size();
+    state.counters["datagrams_lost"]
+        = static_cast<double>(state.iterations() * kBurst - delivered / 120)
+        / static_cast<double>(state.iterations());
+    twmp_net_shutdown();
+}
+
+// Targets 127.0.1.1, 127.0.1.2, ... at one port, where a single socket bound to every address
+// takes (or drops) what they are sent. Returns that socket.
+int fill_target_table(std::int64_t targets)
+{
+    const int sink = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in any {};
+    any.sin_family = AF_INET;
+    bind(sink, reinterpret_cast<const sockaddr *>(&any), sizeof any);
+    socklen_t size = sizeof any;
+    getsockname(sink, reinterpret_cast<sockaddr *>(&any), &size);
+    for (std::int64_t index = 1; index <= targets; ++index) {
+        const std::string address = "127.0.1." + std::to_string(index);
+        twmp_tgt_call(address.c_str(), ntohs(any.sin_port), TWMP_NODE_CALLED);
+    }
+    return sink;
+}
+
+// The 15 s renewal: subscribe the active target (the last one), unsubscribe every other.
+void BM_Renewal(benchmark::State &state)
+{
+    twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
+    const int sink = fill_target_table(state.range(0));
+    const twmp_net_tgt_list_s *active = twmp_tgt_first();
+    while (active->next)
+        active = active->next;
+    for (auto _ : state)
+        twmp_net_renew_subscriptions(active);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    close(sink);
+    twmp_net_shutdown();
+}
+
+// The renewal as it was, each target looked up again by its text: quadratic in the table.
+void BM_RenewalByText(benchmark::State &state)
+{
+    twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
+    const int sink = fill_target_table(state.range(0));
+    const twmp_net_tgt_list_s *active = twmp_tgt_first();
+    while (active->next)
+        active = active->next;
+    for (auto _ : state) {
+        for (const twmp_net_tgt_list_s *entry = twmp_tgt_first(); entry; entry = entry->next) {
+            char address[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &entry->addr.sin_addr, address, sizeof address);
+            if (entry == active)
+                twmp_net_subscribe(address, ntohs(entry->addr.sin_port));
+            else
+                twmp_net_unsubscribe(address, ntohs(entry->addr.sin_port));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    close(sink);
+    twmp_net_shutdown();
+}
+
 } // namespace
 
+BENCHMARK(BM_Renewal)->Arg(1)->Arg(100)->Arg(256);
+BENCHMARK(BM_RenewalByText)->Arg(1)->Arg(100)->Arg(256);
+BENCHMARK(BM_DrainMegabyteBurst);
 BENCHMARK(BM_ProcessLinePage);
 BENCHMARK(BM_ProcessCellBurst);
 BENCHMARK(BM_TickDrainsLoopback);

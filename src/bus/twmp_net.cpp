@@ -21,13 +21,6 @@ std::int64_t system_clock_seconds()
 
 twmp_clock_fn current_clock = system_clock_seconds;
 
-void report_failure(twmp_net_failure what, int error_number, std::uint32_t port)
-{
-    const twmp_state &state = twmp_state_get();
-    if (state.failure_handler)
-        state.failure_handler(what, error_number, port, state.failure_context);
-}
-
 void join_group(int socket)
 {
     ip_mreq request {};
@@ -36,7 +29,34 @@ void join_group(int socket)
     // The membership usually exists already (EADDRINUSE); anything else is only worth telling.
     if (setsockopt(socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0
         && errno != EADDRINUSE)
-        report_failure(twmp_net_failure::join, errno, twmp_state_get().port);
+        twmp_report_failure(twmp_net_failure::join, errno, twmp_state_get().port);
+}
+
+int granted_receive_buffer(int socket)
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0)
+        return 0;
+#ifdef __linux__
+    size /= 2;
+#endif
+    return size;
+}
+
+// Asks for a receive buffer that holds a burst between two drains. An ordinary user is capped
+// by the system's limit (net.core.rmem_max on Linux); a privileged one may go past it.
+void ask_receive_buffer(int socket)
+{
+    const int asked = TWMP_RECEIVE_BUFFER_SIZE;
+    int error_number = 0;
+#ifdef SO_RCVBUFFORCE
+    if (setsockopt(socket, SOL_SOCKET, SO_RCVBUFFORCE, &asked, sizeof asked) != 0)
+#endif
+        if (setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked) != 0)
+            error_number = errno;
+    if (granted_receive_buffer(socket) < asked)
+        twmp_report_failure(twmp_net_failure::receive_buffer, error_number, twmp_state_get().port);
 }
 
 bool bind_port(int socket, in_addr address, std::uint32_t port)
@@ -77,7 +97,7 @@ std::optional<std::int64_t> read_datagram(twmp_state &state, sockaddr_in &from)
     const ssize_t received = recvmsg(state.socket, &message, MSG_DONTWAIT);
     if (received < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            report_failure(twmp_net_failure::receive, errno, state.port);
+            twmp_report_failure(twmp_net_failure::receive, errno, state.port);
             twmp_net_close();
         }
         return std::nullopt;
@@ -130,6 +150,17 @@ void send_keep_alive()
     twmp_pkt_free(pkt);
 }
 
+// A packet of this program holding one message without payload; null when out of memory.
+twmp_net_pkt_s *single_mid_packet(std::uint32_t mid)
+{
+    twmp_net_pkt_s *pkt = twmp_pkt_new();
+    if (pkt && !twmp_pkt_add(pkt, mid, nullptr)) {
+        twmp_pkt_free(pkt);
+        return nullptr;
+    }
+    return pkt;
+}
+
 void send_single_mid(const char *address, std::uint32_t port, std::uint32_t mid)
 {
     if (!twmp_net_is_open())
@@ -137,15 +168,19 @@ void send_single_mid(const char *address, std::uint32_t port, std::uint32_t mid)
     const twmp_net_tgt_list_s *target = twmp_tgt_find(address, port);
     if (!target)
         return;
-    twmp_net_pkt_s *pkt = twmp_pkt_new();
-    if (!pkt)
-        return;
-    if (twmp_pkt_add(pkt, mid, nullptr))
-        twmp_net_send(pkt, pkt->len, target);
+    twmp_net_pkt_s *pkt = single_mid_packet(mid);
+    twmp_net_send(pkt, pkt ? pkt->len : 0, target);
     twmp_pkt_free(pkt);
 }
 
 } // namespace
+
+void twmp_report_failure(twmp_net_failure what, int error_number, std::uint32_t port)
+{
+    const twmp_state &state = twmp_state_get();
+    if (state.failure_handler)
+        state.failure_handler(what, error_number, port, state.failure_context);
+}
 
 twmp_state &twmp_state_get()
 {
@@ -183,7 +218,7 @@ void twmp_net_open(const char *bind_address, std::uint32_t port, std::uint32_t n
 
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) {
-        report_failure(twmp_net_failure::socket, errno, port);
+        twmp_report_failure(twmp_net_failure::socket, errno, port);
         return;
     }
     in_addr address {};
@@ -195,10 +230,11 @@ void twmp_net_open(const char *bind_address, std::uint32_t port, std::uint32_t n
         // A port beyond 16 bits cannot be bound at all.
         const int error_number = port <= 0xFFFF ? errno : EINVAL;
         close(fd);
-        report_failure(twmp_net_failure::bind, error_number, port);
+        twmp_report_failure(twmp_net_failure::bind, error_number, port);
         return;
     }
     state.socket = fd;
+    ask_receive_buffer(fd);
     if (port != 0)
         join_group(fd);
 }
@@ -230,6 +266,12 @@ std::uint16_t twmp_net_local_port()
 int twmp_net_descriptor()
 {
     return twmp_state_get().socket;
+}
+
+int twmp_net_receive_buffer_size()
+{
+    const int socket = twmp_state_get().socket;
+    return socket >= 0 ? granted_receive_buffer(socket) : 0;
 }
 
 void twmp_net_join()
@@ -273,7 +315,7 @@ void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net
         reinterpret_cast<const sockaddr *>(&peer->addr), sizeof peer->addr);
     if (sent != static_cast<ssize_t>(size)) {
         // A short send sets no errno of its own.
-        report_failure(
+        twmp_report_failure(
             twmp_net_failure::send, sent < 0 ? errno : EMSGSIZE, ntohs(peer->addr.sin_port));
         twmp_net_close();
     }
@@ -287,6 +329,22 @@ void twmp_net_subscribe(const char *address, std::uint32_t port)
 void twmp_net_unsubscribe(const char *address, std::uint32_t port)
 {
     send_single_mid(address, port, TWMP_MID_UNSUBSCRIBE);
+}
+
+void twmp_net_renew_subscriptions(const twmp_net_tgt_list_s *active)
+{
+    if (!twmp_net_is_open())
+        return;
+    // The entries are at hand: no target is looked up again by its text.
+    twmp_net_pkt_s *subscribe = single_mid_packet(TWMP_MID_SUBSCRIBE);
+    twmp_net_pkt_s *unsubscribe = single_mid_packet(TWMP_MID_UNSUBSCRIBE);
+    if (subscribe && unsubscribe)
+        for (const twmp_net_tgt_list_s *entry = twmp_tgt_first(); entry; entry = entry->next) {
+            const twmp_net_pkt_s *pkt = entry == active ? subscribe : unsubscribe;
+            twmp_net_send(pkt, pkt->len, entry);
+        }
+    twmp_pkt_free(subscribe);
+    twmp_pkt_free(unsubscribe);
 }
 
 void twmp_net_send_streaming(const twmp_net_pkt_s *pkt, std::uint32_t kind_filter)

@@ -31,6 +31,12 @@ inline constexpr std::uint16_t TWMP_FREE_PORT_FIRST = 59000;
 inline constexpr std::uint16_t TWMP_FREE_PORT_LAST = 59999;
 inline constexpr const char *TWMP_MULTICAST_GROUP = "239.224.224.1";
 inline constexpr std::int64_t TWMP_TARGET_SILENCE_LIMIT = 60;
+// Announces add at most this many targets, so a flood of forged senders cannot take the memory
+// or the time of every per-target pass; a new sender beyond it is dropped until room is made.
+// A target called by hand always gets in: the user can still reach a simulator by its address.
+inline constexpr std::uint32_t TWMP_TARGET_LIMIT = 256;
+// The receive buffer asked for: a burst of datagrams between two drains waits here, not lost.
+inline constexpr int TWMP_RECEIVE_BUFFER_SIZE = 4 * 1024 * 1024;
 
 // At most this many datagrams are read by one tick, so a flooding peer cannot hold the main
 // thread; what remains waits in the socket for the next tick.
@@ -104,12 +110,19 @@ void twmp_net_route_mids(bool on);
 // port asked for at open otherwise (0: the free range from 59000 was exhausted). Called on every
 // failed attempt, so a port held by another program is reported once a second. Joining a group
 // the socket is already a member of is no failure.
+//   receive_buffer: the system granted less than TWMP_RECEIVE_BUFFER_SIZE at open (error_number
+//     0, or the errno of the request); twmp_net_receive_buffer_size() says what it granted.
+//   target_table_full: an announce from a new sender was dropped because the table holds
+//     TWMP_TARGET_LIMIT targets (error_number 0, port the sender's); told once until the table
+//     has room again.
 enum class twmp_net_failure {
     socket,
     bind,
     join,
     send,
-    receive
+    receive,
+    receive_buffer,
+    target_table_full
 };
 using twmp_failure_handler
     = void (*)(twmp_net_failure what, int error_number, std::uint32_t port, void *context);
@@ -123,6 +136,9 @@ std::uint16_t twmp_net_local_port(); // 0 while closed
 // The socket's descriptor, -1 while closed: to wait on it (poll) or watch it from an event loop.
 // Read it again after every tick, since a failure closes the socket and the tick reopens it.
 int twmp_net_descriptor();
+// The receive buffer the system granted the open socket, in the bytes that compare with the ask
+// (Linux reports twice what it grants, the second half for its bookkeeping); 0 while closed.
+int twmp_net_receive_buffer_size();
 void twmp_net_join();
 void twmp_net_tick();
 // Lowers the per-tick datagram bound (0 restores TWMP_TICK_DATAGRAM_LIMIT); for flood tests.
@@ -130,6 +146,8 @@ void twmp_net_set_tick_limit(std::uint32_t limit);
 void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net_tgt_list_s *peer);
 void twmp_net_subscribe(const char *address, std::uint32_t port);
 void twmp_net_unsubscribe(const char *address, std::uint32_t port);
+// One pass over the target list: subscribes `active` and unsubscribes every other target.
+void twmp_net_renew_subscriptions(const twmp_net_tgt_list_s *active);
 void twmp_net_send_streaming(const twmp_net_pkt_s *pkt, std::uint32_t kind_filter);
 // Closes the socket and forgets every peer and setting, back to the state at process start.
 void twmp_net_shutdown();

@@ -16,9 +16,7 @@ std::uint32_t read_word(const std::uint8_t *at)
 
 void announce_sender(const sockaddr_in *from, std::uint32_t node_word)
 {
-    twmp_state &state = twmp_state_get();
-    if (twmp_peer_add_or_refresh(state.targets, *from, node_word, twmp_now()))
-        ++state.target_count;
+    twmp_tgt_announce(*from, node_word, twmp_now());
 }
 
 void dispatch(

@@ -21,6 +21,7 @@ struct twmp_state {
     twmp_peer_list targets;
     std::uint32_t target_count = 0;
     std::uint32_t stream_count = 0;
+    bool table_full_told = false; // the full table was reported and has had no room since
     bool route_mids = false;
     twmp_mid_handler mid_handler = nullptr;
     void *mid_context = nullptr;
@@ -34,6 +35,9 @@ struct twmp_state {
 
 twmp_state &twmp_state_get();
 
+// Tells the application's failure handler, if any.
+void twmp_report_failure(twmp_net_failure what, int error_number, std::uint32_t port);
+
 // Parses a dotted quad; the all-ones address counts as invalid, like any text that is not one.
 bool twmp_parse_address(const char *text, in_addr *out);
 
@@ -41,6 +45,8 @@ bool twmp_parse_address(const char *text, in_addr *out);
 // Returns whether a new entry was appended.
 bool twmp_peer_add_or_refresh(
     twmp_peer_list &list, const sockaddr_in &addr, std::uint32_t node_word, std::int64_t time);
+// An announce: refreshes a known target, or adds the sender while the table has room.
+void twmp_tgt_announce(const sockaddr_in &from, std::uint32_t node_word, std::int64_t time);
 void twmp_tgt_mark_streaming(const sockaddr_in &from, bool streaming);
 void twmp_tgt_age_out(std::int64_t now);
 void twmp_peer_list_clear(twmp_peer_list &list);

@@ -38,28 +38,42 @@ twmp_net_tgt_list_s *find_in(const twmp_peer_list &list, const char *address, st
     return make_peer_address(address, port, &addr) ? find_in(list, addr) : nullptr;
 }
 
+// Unlinks and releases the entry that follows `previous` (the head when previous is null).
+void unlink_after(twmp_peer_list &list, twmp_net_tgt_list_s *previous, twmp_net_tgt_list_s *entry)
+{
+    (previous ? previous->next : list.head) = entry->next;
+    if (list.tail == entry)
+        list.tail = previous;
+    delete entry;
+}
+
 void unlink_entry(twmp_peer_list &list, twmp_net_tgt_list_s *entry)
 {
     twmp_net_tgt_list_s *previous = nullptr;
     for (twmp_net_tgt_list_s *at = list.head; at; previous = at, at = at->next) {
-        if (at != entry)
-            continue;
-        (previous ? previous->next : list.head) = at->next;
-        if (list.tail == at)
-            list.tail = previous;
-        delete at;
-        return;
+        if (at == entry) {
+            unlink_after(list, previous, at);
+            return;
+        }
     }
+}
+
+// Updates the counters for a target about to be removed.
+void count_out(const twmp_net_tgt_list_s &entry)
+{
+    twmp_state &state = twmp_state_get();
+    if ((entry.flags & TWMP_TGT_STREAMING) && state.stream_count > 0)
+        --state.stream_count;
+    if (state.target_count > 0)
+        --state.target_count;
+    if (state.target_count < TWMP_TARGET_LIMIT)
+        state.table_full_told = false;
 }
 
 void remove_target(twmp_net_tgt_list_s *entry)
 {
-    twmp_state &state = twmp_state_get();
-    if ((entry->flags & TWMP_TGT_STREAMING) && state.stream_count > 0)
-        --state.stream_count;
-    if (state.target_count > 0)
-        --state.target_count;
-    unlink_entry(state.targets, entry);
+    count_out(*entry);
+    unlink_entry(twmp_state_get().targets, entry);
 }
 
 } // namespace
@@ -95,6 +109,20 @@ bool twmp_peer_add_or_refresh(
     return true;
 }
 
+void twmp_tgt_announce(const sockaddr_in &from, std::uint32_t node_word, std::int64_t time)
+{
+    twmp_state &state = twmp_state_get();
+    if (state.target_count >= TWMP_TARGET_LIMIT && !find_in(state.targets, from)) {
+        if (!state.table_full_told) {
+            state.table_full_told = true;
+            twmp_report_failure(twmp_net_failure::target_table_full, 0, ntohs(from.sin_port));
+        }
+        return;
+    }
+    if (twmp_peer_add_or_refresh(state.targets, from, node_word, time))
+        ++state.target_count;
+}
+
 void twmp_tgt_mark_streaming(const sockaddr_in &from, bool streaming)
 {
     twmp_state &state = twmp_state_get();
@@ -113,11 +141,19 @@ void twmp_tgt_mark_streaming(const sockaddr_in &from, bool streaming)
 
 void twmp_tgt_age_out(std::int64_t now)
 {
-    twmp_net_tgt_list_s *entry = twmp_state_get().targets.head;
+    // One pass that unlinks as it goes: a full table that falls silent at once costs no more
+    // than one walk.
+    twmp_peer_list &targets = twmp_state_get().targets;
+    twmp_net_tgt_list_s *previous = nullptr;
+    twmp_net_tgt_list_s *entry = targets.head;
     while (entry) {
         twmp_net_tgt_list_s *next = entry->next;
-        if (entry->active != 0 && entry->active < now - TWMP_TARGET_SILENCE_LIMIT)
-            remove_target(entry);
+        if (entry->active != 0 && entry->active < now - TWMP_TARGET_SILENCE_LIMIT) {
+            count_out(*entry);
+            unlink_after(targets, previous, entry);
+        } else {
+            previous = entry;
+        }
         entry = next;
     }
 }

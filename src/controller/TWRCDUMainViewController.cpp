@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -28,14 +29,6 @@ bool isPlainAscii(const QString &text)
             return false;
     }
     return true;
-}
-
-// Hands every received bus message to the panel on screen.
-void routeToPanel(uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context)
-{
-    auto *controller = static_cast<TWRCDUMainViewController *>(context);
-    if (TWRCDU *panel = controller->fmc())
-        panel->processMID(mid, payload, from);
 }
 
 } // namespace
@@ -54,7 +47,7 @@ TWRCDUMainViewController::TWRCDUMainViewController(
 
     twmp_net_set_failure_handler(&TWRCDUMainViewController::busFailed, this);
     twmp_net_open(endpoints.busAddress, endpoints.busPort, TWMP_NODE_RCDU);
-    twmp_net_set_mid_handler(routeToPanel, this);
+    twmp_net_set_mid_handler(&TWRCDUMainViewController::routeToPanel, this);
     twmp_net_route_mids(true);
 }
 
@@ -65,6 +58,7 @@ TWRCDUMainViewController::~TWRCDUMainViewController()
     twmp_net_set_mid_handler(nullptr, nullptr);
     twmp_net_set_failure_handler(nullptr, nullptr);
     forgetTarget();
+    freeReplacedPanels();
     delete m_fmc;
 }
 
@@ -80,9 +74,14 @@ void TWRCDUMainViewController::showPanel(TWRCDU *panel)
 {
     if (m_fmc) {
         m_fmc->hide();
-        // The old panel may be inside one of its own calls (a key action, a message).
-        m_fmc->deleteLater();
+        // The old panel may be inside one of its own calls (a key action, a message): it goes
+        // when that call has returned, not at the end of a drain that may hold many more.
+        m_replacedPanels.append(m_fmc);
     }
+    m_panelSwitchDue = false;
+    if (!std::exchange(m_panelMadeInPass, true))
+        QMetaObject::invokeMethod(
+            this, &TWRCDUMainViewController::endPanelPass, Qt::QueuedConnection);
     m_fmc = panel;
     panel->setDelegate(this);
     panel->setBusProblem(m_busProblem);
@@ -101,6 +100,32 @@ void TWRCDUMainViewController::showTime()
         qCInfo(rcduController, "the bus socket is open again");
         setBusProblem({});
     }
+}
+
+void TWRCDUMainViewController::endPanelPass()
+{
+    m_panelMadeInPass = false;
+    if (std::exchange(m_panelSwitchDue, false))
+        switchPanelToFmcType();
+    // Called from the event loop: no panel call is running.
+    freeReplacedPanels();
+}
+
+void TWRCDUMainViewController::routeToPanel(
+    uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context)
+{
+    auto *controller = static_cast<TWRCDUMainViewController *>(context);
+    if (TWRCDU *panel = controller->fmc()) {
+        panel->processMID(mid, payload, from);
+        // The panel's call has returned: what it replaced can go.
+        controller->freeReplacedPanels();
+    }
+}
+
+void TWRCDUMainViewController::freeReplacedPanels()
+{
+    for (const QPointer<TWRCDU> &panel : std::exchange(m_replacedPanels, {}))
+        delete panel.data();
 }
 
 void TWRCDUMainViewController::busFailed(
@@ -130,6 +155,18 @@ void TWRCDUMainViewController::busFailed(
         break;
     case twmp_net_failure::receive:
         qCWarning(rcduController, "cannot read the bus socket: %s", reason);
+        break;
+    case twmp_net_failure::receive_buffer:
+        qCWarning(rcduController,
+            "the bus receive buffer is %d bytes, not the %d asked for: a burst may be lost%s%s",
+            twmp_net_receive_buffer_size(), TWMP_RECEIVE_BUFFER_SIZE, errorNumber ? ": " : "",
+            errorNumber ? reason : "");
+        break;
+    case twmp_net_failure::target_table_full:
+        qCWarning(rcduController,
+            "the target list is full (%u targets): new simulators are ignored until some fall "
+            "silent (first dropped: UDP port %u)",
+            TWMP_TARGET_LIMIT, port);
         break;
     }
 }
@@ -190,15 +227,7 @@ void TWRCDUMainViewController::taskTime()
 
 void TWRCDUMainViewController::sendStreamingRequest()
 {
-    for (const twmp_net_tgt_list_s *target = twmp_tgt_first(); target; target = target->next) {
-        char address[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &target->addr.sin_addr, address, sizeof address);
-        const uint32_t port = ntohs(target->addr.sin_port);
-        if (target == m_activeTarget)
-            twmp_net_subscribe(address, port);
-        else
-            twmp_net_unsubscribe(address, port);
-    }
+    twmp_net_renew_subscriptions(m_activeTarget);
 }
 
 void TWRCDUMainViewController::selectTarget(const QVariant &target)
@@ -253,6 +282,21 @@ void TWRCDUMainViewController::resetFMC(QObject *)
 }
 
 void TWRCDUMainViewController::fmcTypeHasChanged()
+{
+    if (!m_fmc)
+        return;
+    // A single change acts at once, so the page that follows it in the same datagram lands on
+    // the new panel. Further changes before the event loop comes round again only note that
+    // the panel must follow the last type: however many types a burst of datagrams holds, an
+    // event-loop pass (and so a drain) builds one panel.
+    if (m_panelMadeInPass) {
+        m_panelSwitchDue = true;
+        return;
+    }
+    switchPanelToFmcType();
+}
+
+void TWRCDUMainViewController::switchPanelToFmcType()
 {
     if (!m_fmc)
         return;

@@ -65,6 +65,13 @@ protected:
     void loadView() override;
 
 private:
+    // Puts up the panel for the FMC type that the panel on screen holds.
+    void switchPanelToFmcType();
+    // Runs once on the event-loop pass after one that built a panel (see fmcTypeHasChanged).
+    void endPanelPass();
+    void freeReplacedPanels();
+    static void routeToPanel(
+        uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context);
     void followTarget();
     void pollHTMLPage();
     void forgetTarget();
@@ -77,6 +84,12 @@ private:
     sockaddr_in m_activeAddress {};
     twmp_net_tgt_list_s *m_activeTarget = nullptr;
     QPointer<TWRCDU> m_fmc;
+    // Replaced panels, freed as soon as no call of their own can be running.
+    QList<QPointer<TWRCDU>> m_replacedPanels;
+    // A panel was built in this event-loop pass; endPanelPass is queued.
+    bool m_panelMadeInPass = false;
+    // The FMC type changed again after this pass's panel was built: acted on at its end.
+    bool m_panelSwitchDue = false;
     TWRCDUHTMLPoll m_htmlPoll;
     // Ticks until the next look at whether the panel wants its HTML page.
     int m_htmlPollCountdown = 1;

@@ -16,7 +16,6 @@ constexpr uint8_t normalSizeCode = 26;
 constexpr double pointsPerSizeCode = 0.75;
 // The baseline lies this far above the bottom of the cell's row band.
 constexpr double baselineLift = 5.0;
-constexpr std::size_t maxSpriteSets = 64;
 // Room around a glyph's outline for antialiasing, in device pixels. On a denser screen the
 // hinting for the logical size moves ink further out: up to 3 pixels at twice the density.
 int spriteMargin(qreal pixelRatio)
@@ -55,8 +54,7 @@ quint32 TWRCDUScreenPainter::glyphOf(unsigned char byte)
     return (*m_glyphs)[byte];
 }
 
-TWRCDUScreenPainter::Sprite TWRCDUScreenPainter::makeSprite(
-    int pixelSize, uint32_t colour, unsigned char byte)
+TWRCDUSprite TWRCDUScreenPainter::makeSprite(int pixelSize, uint32_t colour, unsigned char byte)
 {
     const QRawFont &font = fontOfSize(pixelSize);
     const quint32 glyph = glyphOf(byte);
@@ -68,7 +66,7 @@ TWRCDUScreenPainter::Sprite TWRCDUScreenPainter::makeSprite(
         = QRectF(outline.topLeft() * m_pixelRatio, outline.size() * m_pixelRatio)
               .toAlignedRect()
               .adjusted(-margin, -margin, margin, margin);
-    Sprite sprite {QImage(devicePixels.size(), QImage::Format_ARGB32_Premultiplied),
+    TWRCDUSprite sprite {QImage(devicePixels.size(), QImage::Format_ARGB32_Premultiplied),
         QPointF(devicePixels.topLeft()) / m_pixelRatio};
     sprite.image.setDevicePixelRatio(m_pixelRatio);
     sprite.image.fill(Qt::transparent);
@@ -83,26 +81,13 @@ TWRCDUScreenPainter::Sprite TWRCDUScreenPainter::makeSprite(
     return sprite;
 }
 
-TWRCDUScreenPainter::SpriteSet &TWRCDUScreenPainter::spritesOf(int pixelSize, uint32_t colour)
+const TWRCDUSprite &TWRCDUScreenPainter::spriteOf(
+    int pixelSize, uint32_t colour, unsigned char byte)
 {
-    const uint64_t key = uint64_t(pixelSize) << 32 | colour;
-    const auto found = m_spriteSets.find(key);
-    if (found != m_spriteSets.end())
-        return *found->second;
-    // A screen uses a handful of sizes and colours; a writer cycling through many starts over.
-    if (m_spriteSets.size() >= maxSpriteSets)
-        m_spriteSets.clear();
-    return *m_spriteSets.emplace(key, std::make_unique<SpriteSet>()).first->second;
-}
-
-const TWRCDUScreenPainter::Sprite &TWRCDUScreenPainter::spriteOf(
-    SpriteSet &sprites, int pixelSize, uint32_t colour, char chr)
-{
-    const auto byte = static_cast<unsigned char>(chr);
-    std::optional<Sprite> &sprite = sprites[byte];
-    if (!sprite)
-        sprite = makeSprite(pixelSize, colour, byte);
-    return *sprite;
+    const uint64_t key = uint64_t(pixelSize) << 40 | uint64_t(colour) << 8 | byte;
+    if (const TWRCDUSprite *sprite = m_sprites.find(key))
+        return *sprite;
+    return m_sprites.insert(key, makeSprite(pixelSize, colour, byte));
 }
 
 void TWRCDUScreenPainter::draw(
@@ -112,15 +97,11 @@ void TWRCDUScreenPainter::draw(
         return;
     const qreal pixelRatio = painter.device()->devicePixelRatio();
     if (pixelRatio != m_pixelRatio) {
-        m_spriteSets.clear();
+        m_sprites.clear();
         m_pixelRatio = pixelRatio;
     }
     const double cellWidth = size.width() / cols;
     const double cellHeight = size.height() / rows;
-
-    int pixelSize = pixelSizeOf(normalSizeCode);
-    uint32_t colour = 0xFFFFFFFF;
-    SpriteSet *sprites = &spritesOf(pixelSize, colour);
 
     for (int row = 0; row < rows; ++row) {
         const double baseline = (row + 1) * cellHeight - baselineLift;
@@ -133,13 +114,8 @@ void TWRCDUScreenPainter::draw(
             // A blank has no ink.
             if (cell.chr == ' ' || cell.chr == 0)
                 continue;
-            const int cellPixelSize = pixelSizeOf(cell.fsize);
-            if (cellPixelSize != pixelSize || cell.colour != colour) {
-                pixelSize = cellPixelSize;
-                colour = cell.colour;
-                sprites = &spritesOf(pixelSize, colour);
-            }
-            const Sprite &sprite = spriteOf(*sprites, pixelSize, colour, cell.chr);
+            const TWRCDUSprite &sprite = spriteOf(
+                pixelSizeOf(cell.fsize), cell.colour, static_cast<unsigned char>(cell.chr));
             if (!sprite.image.isNull())
                 painter.drawImage(QPointF(col * cellWidth, baseline) + sprite.offset, sprite.image);
         }

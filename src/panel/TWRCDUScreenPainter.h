@@ -1,50 +1,40 @@
 #pragma once
 
+#include "panel/TWRCDUSpriteCache.h"
 #include "panel/twmp_fmc_screen.h"
 
-#include <QImage>
-#include <QPointF>
 #include <QRawFont>
 
 #include <array>
-#include <memory>
 #include <optional>
-#include <unordered_map>
 
 class QPainter;
 class QSizeF;
 
 // Draws the screen cells one glyph each in "SourceCodePro-Light". Each glyph is rasterised
 // once per size, colour and pixel density into a small image and then only copied, which is
-// several times faster than laying the glyph out and filling it again at every redraw. Like a
-// text drawing that sends font and colour changes only when they differ, the painter switches
-// to another size and colour's set of glyphs only when a cell's differ from the previous one's.
+// several times faster than laying the glyph out and filling it again at every redraw. The
+// images are kept in a cache bounded by bytes, so cells cycling through every size, colour and
+// character cost time, never unbounded memory.
 class TWRCDUScreenPainter {
 public:
     // Draws rows x cols cells over an area of this size, normalising cells as it goes: a size
     // code of 0 becomes 26 and 0xB0 (the ISO 8859-1 degree sign) becomes 0xA1, Mac OS Roman's.
     void draw(QPainter &painter, twmp_fmc_screen_s &screen, int rows, int cols, const QSizeF &size);
 
-private:
-    // A glyph ready to copy: its image and where the image's corner lies from the pen position.
-    struct Sprite {
-        QImage image;
-        QPointF offset;
-    };
-    // The glyphs of one size and colour, by byte, made on first use.
-    using SpriteSet = std::array<std::optional<Sprite>, 256>;
+    const TWRCDUSpriteCache &spriteCache() const { return m_sprites; }
 
+private:
     // Size codes are bytes: floor(255 x 0.75) = 191 is the largest pixel size.
     static constexpr int pixelSizes = 192;
 
-    SpriteSet &spritesOf(int pixelSize, uint32_t colour);
-    const Sprite &spriteOf(SpriteSet &sprites, int pixelSize, uint32_t colour, char chr);
-    Sprite makeSprite(int pixelSize, uint32_t colour, unsigned char byte);
+    const TWRCDUSprite &spriteOf(int pixelSize, uint32_t colour, unsigned char byte);
+    TWRCDUSprite makeSprite(int pixelSize, uint32_t colour, unsigned char byte);
     const QRawFont &fontOfSize(int pixelSize);
     quint32 glyphOf(unsigned char byte);
 
     std::array<std::optional<QRawFont>, pixelSizes> m_fonts;
     std::optional<std::array<quint32, 256>> m_glyphs;
-    std::unordered_map<uint64_t, std::unique_ptr<SpriteSet>> m_spriteSets;
+    TWRCDUSpriteCache m_sprites;
     qreal m_pixelRatio = 0.0;
 };

@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "bus_test_support.h"
@@ -225,19 +227,23 @@ struct Failure {
     std::uint32_t port;
 };
 
-// Records the failures the bus tells, leaving out joins: whether a machine takes multicast
-// memberships depends on its routes, not on the bus.
+// Records the failures the bus tells, leaving out joins and a small receive buffer: whether a
+// machine takes multicast memberships and how large a buffer it grants depend on the machine.
 class FailureRecorder {
 public:
     FailureRecorder() { twmp_net_set_failure_handler(&FailureRecorder::record, this); }
     ~FailureRecorder() { twmp_net_set_failure_handler(nullptr, nullptr); }
     std::vector<Failure> failures;
+    std::uint32_t receiveBufferShortfalls = 0;
 
 private:
     static void record(twmp_net_failure what, int error_number, std::uint32_t port, void *context)
     {
-        if (what != twmp_net_failure::join)
-            static_cast<FailureRecorder *>(context)->failures.push_back({what, error_number, port});
+        auto *recorder = static_cast<FailureRecorder *>(context);
+        if (what == twmp_net_failure::receive_buffer)
+            ++recorder->receiveBufferShortfalls;
+        else if (what != twmp_net_failure::join)
+            recorder->failures.push_back({what, error_number, port});
     }
 };
 
@@ -301,6 +307,115 @@ TEST_F(ClosedSocketTest, FailedSendClosesTheSocketWhichReopensOnlyInALaterSecond
     EXPECT_EQ(twmp_net_local_port(), port);
     EXPECT_TRUE(simulator.receive()) << "the keep-alive goes out again";
     EXPECT_EQ(twmp_tgt_count(), 1u) << "peers survive a reopen";
+}
+
+long systemReceiveBufferLimit()
+{
+    long limit = 0;
+    std::ifstream("/proc/sys/net/core/rmem_max") >> limit;
+    return limit;
+}
+
+TEST_F(ClosedSocketTest, TheReceiveBufferHoldsABurstOrItsShortfallIsTold)
+{
+    FailureRecorder recorder;
+    openOnLoopback();
+    const int granted = twmp_net_receive_buffer_size();
+    // An ordinary user gets at most the system's limit; a privileged one what it asks.
+    const long limit = systemReceiveBufferLimit();
+    if (limit > 0) {
+        EXPECT_GE(granted, std::min<long>(TWMP_RECEIVE_BUFFER_SIZE, limit))
+            << "the system's limit is " << limit;
+    }
+    EXPECT_EQ(recorder.receiveBufferShortfalls, granted < TWMP_RECEIVE_BUFFER_SIZE ? 1u : 0u)
+        << "granted " << granted;
+    EXPECT_EQ(recorder.failures.size(), 0u);
+    RecordProperty("granted", granted);
+
+    if (granted < TWMP_RECEIVE_BUFFER_SIZE)
+        return;
+    // Nearly 1 MB in one burst, which the default buffer of about 200 kB cannot hold, waits
+    // whole for the next drain.
+    const std::vector<std::uint8_t> datagram
+        = Datagram().message(0x20FF1F77, std::vector<std::uint8_t>(1020, 0x55)).bytes();
+    const std::size_t burst = 900;
+    PeerSocket simulator;
+    for (std::size_t i = 0; i < burst; ++i)
+        simulator.sendTo(twmp_net_local_port(), datagram);
+    MidRecorder delivered;
+    twmp_net_route_mids(true);
+    waitForLoopbackDelivery();
+    twmp_net_tick();
+    EXPECT_EQ(delivered.messages.size(), burst);
+}
+
+// Simulators on loopback, each announced to the bus from its own port.
+std::vector<std::unique_ptr<PeerSocket>> announcedPeers(std::uint16_t busPort, std::size_t count)
+{
+    std::vector<std::unique_ptr<PeerSocket>> peers;
+    for (std::size_t i = 0; i < count; ++i) {
+        peers.push_back(std::make_unique<PeerSocket>());
+        peers.back()->sendTo(busPort, Datagram(kXPlane).word(TWMP_MID_ANNOUNCE, kXPlane).bytes());
+        // Drained now and then, so no announce is lost however small the receive buffer.
+        if (i % 64 == 63 || i + 1 == count) {
+            waitForLoopbackDelivery();
+            twmp_net_tick();
+        }
+    }
+    return peers;
+}
+
+TEST_F(SocketTest, AnnouncesFillTheTargetTableOnlyToItsBound)
+{
+    FailureRecorder recorder;
+    const auto peers = announcedPeers(bus_port, TWMP_TARGET_LIMIT + 44);
+    ASSERT_EQ(twmp_tgt_count(), TWMP_TARGET_LIMIT);
+    const twmp_net_tgt_list_s *entry = twmp_tgt_first();
+    for (std::size_t i = 0; i < TWMP_TARGET_LIMIT; ++i, entry = entry->next)
+        ASSERT_EQ(ntohs(entry->addr.sin_port), peers[i]->port()) << "the first come stay, in order";
+    EXPECT_EQ(entry, nullptr);
+    ASSERT_EQ(recorder.failures.size(), 1u) << "told once, not per dropped announce";
+    EXPECT_EQ(recorder.failures[0].what, twmp_net_failure::target_table_full);
+    EXPECT_EQ(recorder.failures[0].port, peers[TWMP_TARGET_LIMIT]->port());
+
+    // Known targets still refresh; a call by hand still gets in.
+    TestClock::now += 40;
+    peers[0]->sendTo(bus_port, Datagram(0x11040100).word(TWMP_MID_ANNOUNCE, 0).bytes());
+    PeerSocket called;
+    twmp_tgt_call("127.0.0.1", called.port(), TWMP_NODE_CALLED);
+    waitForLoopbackDelivery();
+    twmp_net_tick();
+    EXPECT_EQ(twmp_tgt_first()->type, 0x11040100u);
+    EXPECT_EQ(twmp_tgt_first()->active, TestClock::now);
+    EXPECT_EQ(twmp_tgt_count(), TWMP_TARGET_LIMIT + 1);
+
+    // The silent ones age out in one pass, which makes room, and a new overflow is told again.
+    TestClock::now += 21;
+    twmp_net_tick();
+    EXPECT_EQ(twmp_tgt_count(), 2u) << "the refreshed target and the pinned call";
+    const auto newcomers = announcedPeers(bus_port, TWMP_TARGET_LIMIT);
+    EXPECT_EQ(twmp_tgt_count(), TWMP_TARGET_LIMIT);
+    ASSERT_EQ(recorder.failures.size(), 2u);
+    EXPECT_EQ(recorder.failures[1].port, newcomers[TWMP_TARGET_LIMIT - 2]->port());
+}
+
+TEST_F(SocketTest, RenewalSubscribesTheActiveTargetAndUnsubscribesEveryOtherOnce)
+{
+    const auto peers = announcedPeers(bus_port, TWMP_TARGET_LIMIT);
+    waitForLoopbackDelivery();
+    for (const auto &peer : peers)
+        while (peer->receive(0)) { } // the keep-alive
+    const twmp_net_tgt_list_s *active = twmp_tgt_find("127.0.0.1", peers[7]->port());
+    ASSERT_NE(active, nullptr);
+    twmp_net_renew_subscriptions(active);
+    waitForLoopbackDelivery();
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        const auto bytes = peers[i]->receive();
+        ASSERT_TRUE(bytes) << i;
+        expectHeader(*bytes, 28, 1);
+        EXPECT_EQ(wordAt(*bytes, 24), i == 7 ? TWMP_MID_SUBSCRIBE : TWMP_MID_UNSUBSCRIBE) << i;
+        EXPECT_FALSE(peers[i]->receive(0)) << i;
+    }
 }
 
 bool groupJoined()

@@ -188,6 +188,76 @@ TEST_F(MainController, ThePanelFollowsTheFmcTypeCodes)
     EXPECT_FALSE(controller->hasActiveTarget());
 }
 
+// Counts the panels put on the root view and those alive on it.
+class PanelCounter : public QObject {
+public:
+    explicit PanelCounter(UIView *root)
+        : m_root(root)
+    {
+        root->installEventFilter(this);
+    }
+    int made = 0;
+    qsizetype alive() const
+    {
+        return m_root->findChildren<TWRCDU *>(Qt::FindDirectChildrenOnly).size();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded
+            && qobject_cast<TWRCDU *>(static_cast<QChildEvent *>(event)->child()))
+            ++made;
+        return false;
+    }
+
+private:
+    UIView *m_root;
+};
+
+TEST_F(MainController, ABurstOfTypeChangesBuildsOnePanelPerPass)
+{
+    constexpr uint32_t x737 = 0x01000001;
+    constexpr uint32_t a320 = 0x01000002;
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, x737);
+    PanelCounter panels(controller->view());
+
+    // Five full datagrams of alternating types, then one that ends on the X737.
+    for (int datagram = 0; datagram < 5; ++datagram) {
+        Datagram burst;
+        for (int message = 0; message < 181; ++message)
+            burst.word(TWMP_MID_FMC_TYPE, message % 2 == 0 ? a320 : x737);
+        ASSERT_EQ(burst.bytes().size(), TWMP_PKT_MAX_SIZE);
+        simulator.sendTo(busPort, burst.bytes());
+    }
+    simulator.sendTo(busPort, Datagram().word(TWMP_MID_FMC_TYPE, x737).bytes());
+    waitForLoopbackDelivery();
+
+    controller->showTime();
+    EXPECT_EQ(panels.made, 1) << "the first change acts at once, the rest wait for the pass";
+    EXPECT_EQ(panels.alive(), 1) << "a replaced panel goes as soon as its call returns";
+    EXPECT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUA320");
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panels.made, 2) << "the next pass follows the last type";
+    EXPECT_EQ(panels.alive(), 1);
+    EXPECT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUX737");
+    EXPECT_EQ(controller->fmc()->fmcType(), x737);
+    EXPECT_EQ(controller->fmc()->leftButtonWithIndex(0)->buttonDelegate(), controller.get());
+
+    // Once the event loop has come round without a change, a single change still brings the
+    // page that follows it onto the new panel.
+    QCoreApplication::processEvents();
+    simulator.sendTo(busPort,
+        Datagram().word(TWMP_MID_FMC_TYPE, a320).text(TWMP_MID_LEFT_LINE + 2, "init").bytes());
+    ASSERT_TRUE(tickUntil([&] { return controller->fmc()->fmcType() == a320; }));
+    EXPECT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUA320");
+    EXPECT_EQ(controller->fmc()->screen()->characterAt(2, 0), 'I');
+    EXPECT_EQ(panels.alive(), 1);
+}
+
 TEST_F(MainController, OnlyTheActiveTargetWritesTheScreen)
 {
     PeerSocket simulator;

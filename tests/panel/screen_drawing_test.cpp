@@ -2,11 +2,17 @@
 #include "panel/TWRCDUCellColour.h"
 #include "panel/TWRCDUSMSGView.h"
 #include "panel/TWRCDUScreen.h"
+#include "panel/TWRCDUScreenPainter.h"
+#include "panel/TWRCDUSpriteCache.h"
 #include "panel/TWRCDUSquareLabel.h"
 #include "render_support.h"
 #include "ui/TWFonts.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -159,4 +165,78 @@ TEST(SquareLabel, FramesItsTextInWhite)
     EXPECT_EQ(inkBounds(image), QRect(QPoint(4, 4), QPoint(37, 37)));
     EXPECT_EQ(strongestInk(image, QRect(20, 5, 1, 1)).rgb(), QColor(Qt::white).rgb());
     EXPECT_FALSE(inkBounds(image, QRect(8, 8, 26, 26)).isEmpty());
+}
+
+namespace {
+
+TWRCDUSprite spriteOfBytes(int width)
+{
+    TWRCDUSprite sprite {QImage(width, 1, QImage::Format_ARGB32_Premultiplied), {}};
+    sprite.image.fill(Qt::white);
+    return sprite;
+}
+
+} // namespace
+
+TEST(SpriteCache, EvictsTheLeastRecentlyUsedPastItsByteBound)
+{
+    // Three sprites of 4 kB each and their bookkeeping fit; a fourth pushes the oldest out.
+    TWRCDUSpriteCache cache(3 * (4096 + 128));
+    cache.insert(1, spriteOfBytes(1024));
+    cache.insert(2, spriteOfBytes(1024));
+    cache.insert(3, spriteOfBytes(1024));
+    ASSERT_NE(cache.find(1), nullptr);
+    cache.insert(4, spriteOfBytes(1024));
+    EXPECT_EQ(cache.find(2), nullptr) << "the least recently used goes";
+    EXPECT_NE(cache.find(1), nullptr);
+    EXPECT_NE(cache.find(3), nullptr);
+    EXPECT_EQ(cache.find(4)->image.width(), 1024);
+    EXPECT_EQ(cache.bytes(), 3u * (4096 + 128));
+
+    cache.insert(4, spriteOfBytes(512));
+    EXPECT_EQ(cache.bytes(), 2u * (4096 + 128) + 2048 + 128) << "a key is counted once";
+
+    // One sprite larger than the bound is still kept, alone, so it can be drawn.
+    cache.insert(5, spriteOfBytes(8192));
+    EXPECT_NE(cache.find(5), nullptr);
+    EXPECT_EQ(cache.find(1), nullptr);
+    EXPECT_EQ(cache.find(4), nullptr);
+    EXPECT_EQ(cache.bytes(), 32768u + 128);
+}
+
+TEST(ScreenPainter, GlyphsOfEveryCharacterInTheLargestSizeAndManyColoursStayWithinTheBound)
+{
+    const QSizeF area(321.0, 294.0);
+    const auto drawn = [&](TWRCDUScreenPainter &screenPainter, twmp_fmc_screen_s &screen) {
+        QImage canvas(area.toSize(), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        screenPainter.draw(
+            painter, screen, twmp_fmc_screen_max_rows, twmp_fmc_screen_max_cols, area);
+        painter.end();
+        return canvas;
+    };
+    // Screens full of size code 255, each row its own colour and the characters running through
+    // all 256 bytes: hundreds of megabytes of glyph images if nothing were let go.
+    twmp_fmc_screen_s screen {};
+    TWRCDUScreenPainter screenPainter;
+    std::size_t largest = 0;
+    for (int pass = 0; pass < 8; ++pass) {
+        for (int row = 0; row < twmp_fmc_screen_max_rows; ++row) {
+            for (int col = 0; col < twmp_fmc_screen_max_cols; ++col) {
+                twmp_fmc_screen_c_s &cell = screen.matrix[row][col];
+                cell.fsize = 255;
+                cell.chr = char((pass * 32 + row * twmp_fmc_screen_max_cols + col) % 256);
+                cell.colour = 0x10203FFFu + uint32_t(pass * 16 + row) * 0x03050700u;
+            }
+        }
+        drawn(screenPainter, screen);
+        largest = std::max(largest, screenPainter.spriteCache().bytes());
+    }
+    EXPECT_LE(largest, TWRCDUSpriteCache::defaultByteLimit);
+    EXPECT_GT(largest, TWRCDUSpriteCache::defaultByteLimit / 2) << "the cache is used";
+
+    // What was let go is made again, the same.
+    TWRCDUScreenPainter freshPainter;
+    EXPECT_EQ(drawn(screenPainter, screen), drawn(freshPainter, screen));
 }
