@@ -688,6 +688,9 @@ void TWRCDUAPPM::metarDidFailWithError()
         m_metarIcao.clear();
         TWRCDUMenuSettings::storeMetarIcao(m_metarIcao);
         m_metarText.reset();
+    } else if (m_metar->refusedInsecureService()) {
+        // The user set the URL: the page says what to change.
+        m_metarErrorMessage = QStringLiteral("  SERVICE NEEDS HTTPS");
     } else {
         m_metarErrorMessage = QStringLiteral("  SERVICE UNAVAILABLE");
     }

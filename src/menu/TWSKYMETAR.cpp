@@ -5,8 +5,10 @@
 #include "web/TWAPPHTTPRequest.h"
 
 #include <QDateTime>
+#include <QHostAddress>
 #include <QMetaObject>
 #include <QSettings>
+#include <QUrl>
 
 #include <cstring>
 
@@ -17,6 +19,7 @@ const QString serviceURLVariable = QStringLiteral("RCDU_METAR_SERVICE_URL");
 const QString serviceURLKey = QStringLiteral("TWRCDUMETARURL");
 const QString authKey = QStringLiteral("QRM5521KT7WPA");
 constexpr double requestTimeout = 60.0;
+constexpr double defaultTimeLimit = 15.0;
 
 // Identity headers stay with our own service: the public source gets none of them.
 const char *const identityHeaders[]
@@ -26,6 +29,22 @@ QString &weatherCenter()
 {
     static QString baseURL = publicWeatherCenter;
     return baseURL;
+}
+
+double &timeLimitSeconds()
+{
+    static double seconds = defaultTimeLimit;
+    return seconds;
+}
+
+// Identity headers may travel in clear text only where they never leave this machine.
+bool isInsecureService(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0
+        && !QHostAddress(host).isLoopback();
 }
 
 QString withoutTrailingSlashes(QString url)
@@ -111,6 +130,16 @@ void TWSKYMETAR::setMText(const char *text)
         std::strncpy(m_text, text, sizeof m_text - 1);
 }
 
+double TWSKYMETAR::timeLimit()
+{
+    return timeLimitSeconds();
+}
+
+void TWSKYMETAR::setTimeLimit(double seconds)
+{
+    timeLimitSeconds() = seconds > 0.0 ? seconds : defaultTimeLimit;
+}
+
 bool TWSKYMETAR::metarExpired() const
 {
     return m_expiry < now();
@@ -130,6 +159,13 @@ std::shared_ptr<TWAPPHTTPRequest> TWSKYMETAR::makeRequest()
         request->addPostFieldNamed("ids", m_airportID);
         request->addPostFieldNamed("format", QStringLiteral("raw"));
     } else {
+        if (isInsecureService(QUrl(service))) {
+            qCWarning(rcduMetar).noquote()
+                << "METAR service" << service
+                << "refused: it needs https:// unless it runs on this machine";
+            m_refusedInsecureService = true;
+            return nullptr;
+        }
         request = TWAPPHTTPRequest::requestWithURL(
             service + "/api/metar", requestTimeout, authKey, QString(), QString(), 0);
         if (!request)
@@ -138,6 +174,11 @@ std::shared_ptr<TWAPPHTTPRequest> TWSKYMETAR::makeRequest()
     }
     // The fields go out as the query of a GET.
     request->setRequestMethod(TWAPPHTTPRequest::MethodGet);
+    request->setTimeout(timeLimitSeconds());
+    request->setDeadline(timeLimitSeconds());
+    // One byte more than the text holds: enough to tell a report that fills the text (or, from
+    // the weather centre, one that fits once its leading word is gone) from something else.
+    request->setMaximumDownloadSize(textCapacity);
     return request;
 }
 
@@ -149,7 +190,12 @@ TWSKYMETAR *TWSKYMETAR::startMETARDownload()
         return this;
     m_expiry = 0;
 
+    m_refusedInsecureService = false;
     const std::shared_ptr<TWAPPHTTPRequest> request = makeRequest();
+    if (m_refusedInsecureService) {
+        failBeforeStarting();
+        return this;
+    }
     if (!request)
         return nullptr;
     m_request = request;
@@ -157,15 +203,20 @@ TWSKYMETAR *TWSKYMETAR::startMETARDownload()
     if (!request->submit()) {
         qCWarning(rcduMetar) << "could not start the METAR download for" << m_airportID;
         dropRequest();
-        m_state = Failed;
-        // Told on the next pass of the event loop, so that a caller that redraws after
-        // starting the download cannot wipe out the news of its failure.
-        QMetaObject::invokeMethod(
-            this, [this] { report(false); }, Qt::QueuedConnection);
+        failBeforeStarting();
         return this;
     }
     m_state = Downloading;
     return this;
+}
+
+void TWSKYMETAR::failBeforeStarting()
+{
+    m_state = Failed;
+    // Told on the next pass of the event loop, so that a caller that redraws after starting
+    // the download cannot wipe out the news of its failure.
+    QMetaObject::invokeMethod(
+        this, [this] { report(false); }, Qt::QueuedConnection);
 }
 
 void TWSKYMETAR::didFinishLoading(TWAPPHTTPRequest *request)

@@ -92,8 +92,14 @@ void LoopbackHttpServer::take(QTcpSocket *socket, const LoopbackHttpRecord &reco
     emit requestReceived();
     if (reply.never)
         return;
-    const auto answer
-        = [socket, reply] { peerhttp::respond(socket, reply.status, reply.headers, reply.body); };
+    const auto answer = [socket, reply] {
+        if (reply.chunkedBytes > 0)
+            peerhttp::streamChunked(socket, reply.status, reply.headers, reply.chunkedBytes);
+        else if (reply.dripMs > 0)
+            peerhttp::drip(socket, reply.status, reply.headers, reply.dripMs);
+        else
+            peerhttp::respond(socket, reply.status, reply.headers, reply.body);
+    };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, answer);
     else

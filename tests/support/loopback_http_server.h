@@ -27,6 +27,8 @@ struct LoopbackHttpAnswer {
     LoopbackHttpHeaders headers;
     int delayMs = 0;
     bool never = false; // keep the connection open without answering
+    qint64 chunkedBytes = 0; // when above 0: a chunked body of this many bytes instead of body
+    int dripMs = 0; // when above 0: a chunked body of one byte every dripMs, without end
 };
 
 class LoopbackHttpServer : public QObject {
