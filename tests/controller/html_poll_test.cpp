@@ -183,12 +183,11 @@ TEST_F(HTMLPoll, AnOversizedPageIsDroppedAndTheLastOneKept)
     EXPECT_EQ(cell(), 'A');
 
     // A flood is cut off as it streams: what it costs stays far below its size.
-    LoopbackHttpAnswer flood;
-    flood.chunkedBytes = 256 * 1024 * 1024;
-    server.answerWith(flood);
+    LoopbackFloodServer flood;
+    const auto flooded = std::make_unique<TWRCDUHTMLPoll>(flood.port());
     const long before = peakResidentMegabytes();
-    ASSERT_TRUE(poll->requestHTTPData(panel.get(), loopback));
-    ASSERT_TRUE(waitUntilIdle(*poll));
+    ASSERT_TRUE(flooded->requestHTTPData(panel.get(), loopback));
+    ASSERT_TRUE(waitUntilIdle(*flooded));
     EXPECT_LT(peakResidentMegabytes() - before, 16);
     EXPECT_EQ(cell(), 'A');
 }

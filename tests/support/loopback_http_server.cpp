@@ -106,6 +106,38 @@ void LoopbackHttpServer::take(QTcpSocket *socket, const LoopbackHttpRecord &reco
         answer();
 }
 
+LoopbackFloodServer::LoopbackFloodServer()
+{
+    start();
+    m_listening.acquire();
+}
+
+LoopbackFloodServer::~LoopbackFloodServer()
+{
+    quit();
+    wait();
+}
+
+void LoopbackFloodServer::run()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    m_port = server.serverPort();
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&server] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            peerhttp::readRequests(
+                socket, maxRequestBytes,
+                [socket](const LoopbackHttpRecord &) {
+                    peerhttp::streamChunked(socket, 200, {}, qint64(1) << 40);
+                },
+                [socket] { socket->abort(); });
+        }
+    });
+    m_listening.release();
+    exec();
+}
+
 bool loopbackWaitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);

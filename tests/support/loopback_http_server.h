@@ -11,8 +11,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSemaphore>
 #include <QString>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 
 class QTcpServer;
@@ -72,6 +75,24 @@ private:
     Scheme m_scheme;
     Handler m_handler;
     QList<LoopbackHttpRecord> m_requests;
+};
+
+// Answers every request with an endless chunked body from a thread of its own, as fast as the
+// client takes it, as a hostile server elsewhere would: what the client reads ahead is then up
+// to the client alone, not to the pace of the test's event loop.
+class LoopbackFloodServer : public QThread {
+public:
+    LoopbackFloodServer(); // listening once constructed
+    ~LoopbackFloodServer() override;
+
+    quint16 port() const { return m_port; }
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<quint16> m_port {0};
+    QSemaphore m_listening;
 };
 
 // Runs the event loop until the condition holds; false when it still fails after the time-out.
