@@ -29,6 +29,8 @@ bool TWRCDUHTMLPoll::requestHTTPData(TWRCDU *panel, const QHostAddress &host)
     page.setTransferTimeout(m_timeoutMs);
     // Sent as the request layer sends a ready request: a POST with an empty form body.
     m_httpRequest = TWAPPHTTPRequest::requestWithNetworkRequest(page);
+    m_httpRequest->setDeadline(m_timeoutMs / 1000.0);
+    m_httpRequest->setMaximumDownloadSize(maximumPageSize);
     m_httpRequest->setDelegate(this);
     m_panel = panel;
     if (!m_httpRequest->submit()) {
@@ -58,14 +60,6 @@ void TWRCDUHTMLPoll::release()
 bool TWRCDUHTMLPoll::isFetch(const TWAPPHTTPRequest *request) const
 {
     return request && request == m_httpRequest.get();
-}
-
-void TWRCDUHTMLPoll::didReceiveData(TWAPPHTTPRequest *request)
-{
-    if (!isFetch(request) || request->downloadedDataLength() <= maximumPageSize)
-        return;
-    qCDebug(rcduController) << "page larger than" << maximumPageSize << "bytes dropped";
-    cancel();
 }
 
 void TWRCDUHTMLPoll::didFinishLoading(TWAPPHTTPRequest *request)

@@ -15,13 +15,15 @@ class TWRCDU;
 //
 // At most one fetch is in flight: asking again while one runs does nothing, so a slow host
 // lowers the refresh rate instead of piling up requests, and a host that never answers holds
-// the one fetch until its time-out. A failed fetch keeps the last page on the screen.
+// the one fetch until its time-out. No fetch outlives its deadline either, however slowly the
+// host keeps sending, and a page larger than maximumPageSize is abandoned the moment it passes
+// that size. A failed fetch keeps the last page on the screen.
 class TWRCDUHTMLPoll : public QObject {
     Q_OBJECT
 
 public:
     static constexpr quint16 pagePort = 18387;
-    // Without data for this long a fetch fails; the request layer's own time-out.
+    // Without data for this long, or after this long in all, a fetch fails.
     static constexpr int defaultTimeoutMs = 15000;
     // Larger pages are dropped as they arrive, before they cost a long parse: a full screen
     // of styled cells is under 50 kB.
@@ -41,7 +43,6 @@ public:
     bool isFetching() const { return m_httpRequest != nullptr; }
 
     // Request delegate operations.
-    Q_INVOKABLE void didReceiveData(TWAPPHTTPRequest *request);
     Q_INVOKABLE void didFinishLoading(TWAPPHTTPRequest *request);
     Q_INVOKABLE void didFailWithError(TWAPPHTTPRequest *request);
 

@@ -144,6 +144,9 @@ bool TWRCDUMenuMetar::downloadFailed()
         m_icao.clear();
         TWRCDUMenuSettings::storeMetarIcao(m_icao);
         setText(std::nullopt);
+    } else if (m_download->refusedInsecureService()) {
+        // The user set the service's address: the page says what to change.
+        m_errorMessage = QStringLiteral("  SERVICE NEEDS HTTPS");
     } else {
         m_errorMessage = QStringLiteral("  SERVICE UNAVAILABLE");
     }

@@ -5,8 +5,10 @@
 #include "web/TWAPPHTTPRequest.h"
 
 #include <QDateTime>
+#include <QHostAddress>
 #include <QMetaObject>
 #include <QSettings>
+#include <QUrl>
 
 #include <cstring>
 
@@ -15,11 +17,28 @@ namespace {
 const QString publicWeatherCenter = QStringLiteral("https://aviationweather.gov");
 const QString serviceURLVariable = QStringLiteral("RCDU_METAR_SERVICE_URL");
 const QString serviceURLKey = QStringLiteral("TWRCDUMETARURL");
+constexpr double defaultTimeLimit = 15.0;
 
 QString &weatherCenter()
 {
     static QString baseURL = publicWeatherCenter;
     return baseURL;
+}
+
+double &timeLimitSeconds()
+{
+    static double seconds = defaultTimeLimit;
+    return seconds;
+}
+
+// Identity headers may travel in clear text only where they never leave this machine.
+bool isInsecureService(const QUrl &url)
+{
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0
+        && !QHostAddress(host).isLoopback();
 }
 
 QString withoutTrailingSlashes(QString url)
@@ -105,6 +124,16 @@ void TWSKYMETAR::setMText(const char *text)
         std::strncpy(m_text, text, sizeof m_text - 1);
 }
 
+double TWSKYMETAR::timeLimit()
+{
+    return timeLimitSeconds();
+}
+
+void TWSKYMETAR::setTimeLimit(double seconds)
+{
+    timeLimitSeconds() = seconds > 0.0 ? seconds : defaultTimeLimit;
+}
+
 bool TWSKYMETAR::metarExpired() const
 {
     return m_expiry < now();
@@ -124,8 +153,14 @@ std::shared_ptr<TWAPPHTTPRequest> TWSKYMETAR::makeRequest()
         request->addPostFieldNamed("ids", m_airportID);
         request->addPostFieldNamed("format", QStringLiteral("raw"));
     } else {
-        // Unsigned, with the request's own time-out: the application has no user and password
-        // to sign with.
+        if (isInsecureService(QUrl(service))) {
+            qCWarning(rcduMetar).noquote()
+                << "METAR service" << service
+                << "refused: it needs https:// unless it runs on this machine";
+            m_refusedInsecureService = true;
+            return nullptr;
+        }
+        // Unsigned: the application has no user and password to sign with.
         request = TWAPPHTTPRequest::requestWithURL(service + "/api/metar");
         if (!request)
             return nullptr;
@@ -133,6 +168,11 @@ std::shared_ptr<TWAPPHTTPRequest> TWSKYMETAR::makeRequest()
     }
     // The fields go out as the query of a GET.
     request->setRequestMethod(TWAPPHTTPRequest::MethodGet);
+    request->setTimeout(timeLimitSeconds());
+    request->setDeadline(timeLimitSeconds());
+    // One byte more than the text holds: enough to tell a report that fills the text (or, from
+    // the weather centre, one that fits once its leading word is gone) from something else.
+    request->setMaximumDownloadSize(textCapacity);
     return request;
 }
 
@@ -144,7 +184,12 @@ TWSKYMETAR *TWSKYMETAR::startMETARDownload()
         return this;
     m_expiry = 0;
 
+    m_refusedInsecureService = false;
     const std::shared_ptr<TWAPPHTTPRequest> request = makeRequest();
+    if (m_refusedInsecureService) {
+        failBeforeStarting();
+        return this;
+    }
     if (!request)
         return nullptr;
     m_request = request;
@@ -152,15 +197,20 @@ TWSKYMETAR *TWSKYMETAR::startMETARDownload()
     if (!request->submit()) {
         qCWarning(rcduMetar) << "could not start the METAR download for" << m_airportID;
         dropRequest();
-        m_state = Failed;
-        // Told on the next pass of the event loop, so that a caller that redraws after
-        // starting the download cannot wipe out the news of its failure.
-        QMetaObject::invokeMethod(
-            this, [this] { report(false); }, Qt::QueuedConnection);
+        failBeforeStarting();
         return this;
     }
     m_state = Downloading;
     return this;
+}
+
+void TWSKYMETAR::failBeforeStarting()
+{
+    m_state = Failed;
+    // Told on the next pass of the event loop, so that a caller that redraws after starting
+    // the download cannot wipe out the news of its failure.
+    QMetaObject::invokeMethod(
+        this, [this] { report(false); }, Qt::QueuedConnection);
 }
 
 void TWSKYMETAR::didFinishLoading(TWAPPHTTPRequest *request)

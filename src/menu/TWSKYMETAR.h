@@ -16,7 +16,12 @@ class TWAPPHTTPRequest;
 // The reports come from the public aviation weather data API by default. A base URL of our
 // own service, from the environment variable RCDU_METAR_SERVICE_URL or else the setting
 // "TWRCDUMETARURL", switches to it: GET <base>/api/metar?icao=KJFK with the identity headers,
-// answered by the report or "NOT FOUND".
+// answered by the report or "NOT FOUND". Since those headers identify the device, our service
+// is asked over https:// only; plain http:// is accepted for a loopback host alone, and any
+// other is refused before a connection is made.
+//
+// An answer is abandoned as soon as it passes textCapacity bytes, and a download that takes
+// longer than timeLimit() seconds in all fails.
 //
 // The delegate is told once, on the main thread and never inside startMETARDownload, through
 // its Q_INVOKABLE metarDidFinishLoading() or metarDidFailWithError(), when it has them; the
@@ -74,6 +79,14 @@ public:
     // Where the default source lives, for tests that serve it on loopback; the empty text
     // restores the public one.
     static void setWeatherCenterURL(const QString &baseURL);
+    // How long a download may last, in all and without data, in seconds (15 by default);
+    // tests shorten it.
+    static double timeLimit();
+    static void setTimeLimit(double seconds);
+
+    // After a failure: whether the service URL was refused for sending the identity headers in
+    // clear text to a host that is not this machine.
+    bool refusedInsecureService() const { return m_refusedInsecureService; }
 
     // The request's callbacks.
     Q_INVOKABLE void didFinishLoading(TWAPPHTTPRequest *request);
@@ -83,6 +96,8 @@ private:
     std::shared_ptr<TWAPPHTTPRequest> makeRequest();
     void finish(const QByteArray &answer);
     void fail();
+    // Fails without asking anyone, telling the delegate on the next pass of the event loop.
+    void failBeforeStarting();
     // Tells the delegate, once, that the download finished or failed.
     void report(bool finished);
     void dropRequest();
@@ -90,6 +105,7 @@ private:
     std::shared_ptr<TWAPPHTTPRequest> m_request;
     // The public source answers in its own way, mended into our service's before use.
     bool m_fromWeatherCenter = false;
+    bool m_refusedInsecureService = false;
     qint64 m_state = New;
     QString m_airportID;
     qint64 m_expiry = 0;

@@ -326,6 +326,7 @@ bool TWAPPHTTPRequest::submit()
     const std::shared_ptr<TWAPPHTTPRequest> self = shared_from_this();
     // A request runs one transfer at a time: a new submission replaces the running one.
     stopTask();
+    m_failure = Failure::None;
     if (m_useFormBasedAuthentication)
         copyHeadersToFormFields();
     if (m_requestMethod == MethodGet && !m_postParameters.isEmpty())

@@ -37,6 +37,20 @@ public:
         MethodPostMultipart = 2,
     };
 
+    // Why an exchange failed, as the controller saw it.
+    enum class Failure {
+        None,
+        Transport, // no answer, a broken connection, the inactivity time-out
+        Status, // a whole answer whose status is not 200
+        TooLarge, // the body passed maximumDownloadSize and was abandoned as it streamed
+        DeadlinePassed, // the exchange lasted longer than its deadline
+        RedirectRefused, // a redirect to another host or scheme, or one too many
+    };
+
+    // A body longer than this is abandoned unless the request asks for less.
+    static constexpr qint64 defaultMaximumDownloadSize = 1024 * 1024;
+    static constexpr double defaultTimeout = 15.0;
+
     static std::shared_ptr<TWAPPHTTPRequest> request();
     static std::shared_ptr<TWAPPHTTPRequest> requestWithURL(const QString &url);
     // Sends the given request as it is apart from the headers and the method, with no URL text.
@@ -72,8 +86,17 @@ public:
     void setMultipartBoundary(const QString &boundary) { m_multipartBoundary = boundary; }
     qint64 requestMethod() const { return m_requestMethod; }
     void setRequestMethod(qint64 method) { m_requestMethod = method; }
+    // Seconds without any data after which the exchange fails.
     double timeout() const { return m_timeout; }
     void setTimeout(double seconds) { m_timeout = seconds; }
+    // Seconds the whole exchange may last, however steadily the server keeps sending; none
+    // when not above 0.
+    double deadline() const { return m_deadline; }
+    void setDeadline(double seconds) { m_deadline = seconds; }
+    // Body bytes beyond which the transfer is abandoned the moment they arrive, so memory
+    // stays flat whatever the server sends; none when not above 0.
+    qint64 maximumDownloadSize() const { return m_maximumDownloadSize; }
+    void setMaximumDownloadSize(qint64 bytes) { m_maximumDownloadSize = bytes; }
     QNetworkRequest::CacheLoadControl cachePolicy() const { return m_cachePolicy; }
     void setCachePolicy(QNetworkRequest::CacheLoadControl policy) { m_cachePolicy = policy; }
     // The caller's context, dropped by the controller when the exchange ends.
@@ -83,6 +106,8 @@ public:
     // Valid during the delegate's callbacks; 0 until a response arrives.
     quint64 statusCode() const { return m_statusCode; }
     bool succeeded() const { return m_statusCode == 200; }
+    // Valid during didFailWithError; None before and after a success.
+    Failure failure() const { return m_failure; }
     // Null after a cancel.
     const QByteArray &downloadedData() const { return m_data; }
     qsizetype downloadedDataLength() const { return m_data.size(); }
@@ -116,6 +141,7 @@ public:
     QNetworkReply *task() const { return m_task; }
     void setTask(QNetworkReply *task) { m_task = task; }
     void setStatusCode(quint64 status) { m_statusCode = status; }
+    void setFailure(Failure failure) { m_failure = failure; }
     QByteArray &receivedData() { return m_data; }
 
 private:
@@ -145,9 +171,12 @@ private:
     std::optional<QByteArray> m_requestBody;
     QString m_multipartBoundary;
     qint64 m_requestMethod = MethodPostForm;
-    double m_timeout = 15.0;
+    double m_timeout = defaultTimeout;
+    double m_deadline = defaultTimeout;
+    qint64 m_maximumDownloadSize = defaultMaximumDownloadSize;
     QNetworkRequest::CacheLoadControl m_cachePolicy = QNetworkRequest::PreferNetwork;
     quint64 m_statusCode = 0;
+    Failure m_failure = Failure::None;
     // Kept in the order of insertion, so bodies and logs come out the same each time.
     QList<Header> m_httpHeaders;
     QList<Field> m_postParameters;

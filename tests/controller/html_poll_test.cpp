@@ -3,6 +3,7 @@
 #include "loopback_http_server.h"
 #include "panel/TWRCDUScreen.h"
 #include "panel/TWRCDUVariants.h"
+#include "peak_memory.h"
 #include "wait_support.h"
 
 #include <QTcpServer>
@@ -181,4 +182,61 @@ TEST_F(HTMLPoll, AnOversizedPageIsDroppedAndTheLastOneKept)
     ASSERT_TRUE(poll->requestHTTPData(panel.get(), loopback));
     ASSERT_TRUE(waitUntilIdle(*poll));
     EXPECT_EQ(cell(), 'A');
+
+    // A flood is cut off as it streams: what it costs stays far below its size.
+    LoopbackFloodServer flood;
+    const auto flooded = std::make_unique<TWRCDUHTMLPoll>(flood.port());
+    const long before = peakResidentMegabytes();
+    ASSERT_TRUE(flooded->requestHTTPData(panel.get(), loopback));
+    ASSERT_TRUE(waitUntilIdle(*flooded));
+    EXPECT_LT(peakResidentMegabytes() - before, 16);
+    EXPECT_EQ(cell(), 'A');
+}
+
+TEST_F(HTMLPoll, AHostThatKeepsDrippingIsEndedByTheDeadline)
+{
+    server.answerWith(answer(200, pageWith("A")));
+    const auto poll = makePoll(300);
+    ASSERT_TRUE(poll->requestHTTPData(panel.get(), loopback));
+    ASSERT_TRUE(waitUntilIdle(*poll));
+
+    // A byte well within the inactivity time-out, every time.
+    LoopbackHttpAnswer dripping;
+    dripping.dripMs = 50;
+    server.answerWith(dripping);
+    ASSERT_TRUE(poll->requestHTTPData(panel.get(), loopback));
+    ASSERT_TRUE(waitUntilIdle(*poll)) << "the fetch outlived its deadline";
+    EXPECT_EQ(cell(), 'A');
+}
+
+TEST_F(HTMLPoll, RedirectsStayWithTheSimulatorHost)
+{
+    LoopbackHttpServer elsewhere;
+    elsewhere.answerWith(answer(200, pageWith("E")));
+    const QByteArray otherHost
+        = QStringLiteral("http://localhost:%1/cdu.html").arg(elsewhere.port()).toUtf8();
+    server.answerWith([&](const LoopbackHttpRecord &record) {
+        if (record.target == "/cdu.html")
+            return LoopbackHttpAnswer {302, "", {{"Location", "/moved.html"}}};
+        return answer(200, pageWith("A"));
+    });
+    const auto poll = makePoll();
+    ASSERT_TRUE(poll->requestHTTPData(panel.get(), loopback));
+    ASSERT_TRUE(waitUntilIdle(*poll));
+    EXPECT_EQ(cell(), 'A') << "a redirect on the same host is followed";
+
+    for (const QByteArray &location : {otherHost, elsewhere.url().toUtf8()}) {
+        server.answerWith(LoopbackHttpAnswer {307, "", {{"Location", location}}});
+        ASSERT_TRUE(poll->requestHTTPData(panel.get(), loopback));
+        ASSERT_TRUE(waitUntilIdle(*poll));
+        EXPECT_EQ(cell(), 'A') << location.constData();
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the identity headers went to another server";
+
+    // A loop ends after a few asks.
+    const qsizetype before = server.requests().size();
+    server.answerWith(LoopbackHttpAnswer {302, "", {{"Location", "/cdu.html"}}});
+    ASSERT_TRUE(poll->requestHTTPData(panel.get(), loopback));
+    ASSERT_TRUE(waitUntilIdle(*poll));
+    EXPECT_LE(server.requests().size() - before, 4);
 }

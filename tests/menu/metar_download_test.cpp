@@ -2,6 +2,7 @@
 // weather centre's kind.
 #include "menu/TWSKYMETAR.h"
 #include "metar_test_support.h"
+#include "peak_memory.h"
 #include "wait_support.h"
 
 #include <QCoreApplication>
@@ -181,6 +182,60 @@ TEST_F(MetarDownload, ServiceThatCannotBeAskedFailsOnTheNextPass)
     EXPECT_TRUE(recorder.events.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !recorder.events.isEmpty(); }));
     EXPECT_EQ(recorder.events, QStringList {"fail"});
+}
+
+TEST_F(MetarDownload, FloodsAndDripsAreCutOffAsTheyStream)
+{
+    LoopbackHttpAnswer flood;
+    flood.chunkedBytes = 256 * 1024 * 1024;
+    LoopbackHttpAnswer dripping;
+    dripping.dripMs = 50;
+    TWSKYMETAR::setTimeLimit(0.5);
+    for (const bool ownService : {true, false}) {
+        SCOPED_TRACE(ownService ? "own service" : "weather centre");
+        if (ownService)
+            peers.useStandInAsService();
+        else
+            peers.useWeatherCenter();
+        for (const LoopbackHttpAnswer &answer : {flood, dripping}) {
+            peers.standIn.answerWith(answer);
+            recorder.events.clear();
+            const long before = peakResidentMegabytes();
+            const auto metar = download("KJFK");
+            EXPECT_EQ(recorder.events, QStringList {"fail"});
+            EXPECT_EQ(metar->metarState(), TWSKYMETAR::Failed);
+            EXPECT_STREQ(metar->mText(), "");
+            EXPECT_LT(peakResidentMegabytes() - before, 16);
+        }
+    }
+}
+
+TEST_F(MetarDownload, PlainHttpOnlyToThisMachine)
+{
+    // Refused before anything is looked up or sent: no connection is needed to tell.
+    for (const char *url :
+        {"http://192.0.2.1", "http://metar.example.com:8080/base", "HTTP://10.0.0.1/"}) {
+        SCOPED_TRACE(url);
+        qputenv("RCDU_METAR_SERVICE_URL", url);
+        recorder.events.clear();
+        TWSKYMETAR metar(QStringLiteral("KJFK"));
+        metar.setDelegate(&recorder);
+        EXPECT_EQ(metar.startMETARDownload(), &metar);
+        EXPECT_EQ(metar.metarState(), TWSKYMETAR::Failed);
+        EXPECT_TRUE(metar.refusedInsecureService());
+        ASSERT_TRUE(waitUntil([&] { return !recorder.events.isEmpty(); }));
+        EXPECT_EQ(recorder.events, QStringList {"fail"});
+    }
+
+    // Plain http to this machine is a local service's own business.
+    LoopbackHttpServer plain;
+    plain.answerWith(answerOf(200, kjfk));
+    qputenv("RCDU_METAR_SERVICE_URL", plain.url(QString()).toUtf8());
+    recorder.events.clear();
+    const auto metar = download("KJFK");
+    EXPECT_EQ(recorder.events, QStringList {"finish"});
+    EXPECT_FALSE(metar->refusedInsecureService());
+    EXPECT_STREQ(metar->mText(), kjfk);
 }
 
 TEST_F(MetarDownload, KnownTextIsReadyForFiveMinutes)

@@ -232,16 +232,31 @@ TEST_F(MetarPage, FailuresKeepThePreviousReport)
     }
 }
 
-TEST_F(MetarPage, ServiceThatNeverAnswersTimesOut)
+TEST_F(MetarPage, ServiceThatNeverAnswersOrKeepsDrippingTimesOut)
 {
+    TWSKYMETAR::setTimeLimit(0.3);
     peers.useStandInAsService();
     LoopbackHttpAnswer never;
     never.never = true;
-    peers.standIn.answerWith(never);
+    LoopbackHttpAnswer dripping;
+    dripping.dripMs = 50;
+    qsizetype asked = 0;
+    for (const LoopbackHttpAnswer &answer : {never, dripping}) {
+        peers.standIn.answerWith(answer);
+        enter("KJFK");
+        ASSERT_TRUE(peers.standIn.waitForRequests(++asked));
+        ASSERT_TRUE(waitForAnswer());
+        expectError("  SERVICE UNAVAILABLE");
+        EXPECT_EQ(storedAirport(), "KJFK");
+    }
+}
+
+TEST_F(MetarPage, ServiceInClearTextElsewhereIsRefused)
+{
+    qputenv("RCDU_METAR_SERVICE_URL", "http://192.0.2.1/");
     enter("KJFK");
-    ASSERT_TRUE(peers.standIn.waitForRequests(1));
     ASSERT_TRUE(waitForAnswer());
-    expectError("  SERVICE UNAVAILABLE");
+    expectError("  SERVICE NEEDS HTTPS");
     EXPECT_EQ(storedAirport(), "KJFK");
 }
 

@@ -62,6 +62,7 @@ MetarPeers::MetarPeers()
 MetarPeers::~MetarPeers()
 {
     qunsetenv("RCDU_METAR_SERVICE_URL");
+    TWSKYMETAR::setTimeLimit(0.0);
     // Whatever runs next must not reach the public source from a test.
     TWSKYMETAR::setWeatherCenterURL(QStringLiteral("https://127.0.0.1:1"));
 }

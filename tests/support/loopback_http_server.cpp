@@ -93,10 +93,49 @@ void LoopbackHttpServer::take(QTcpSocket *socket, const LoopbackHttpRecord &reco
     emit requestReceived();
     if (reply.never)
         return;
-    const auto answer
-        = [socket, reply] { peerhttp::respond(socket, reply.status, reply.headers, reply.body); };
+    const auto answer = [socket, reply] {
+        if (reply.chunkedBytes > 0)
+            peerhttp::streamChunked(socket, reply.status, reply.headers, reply.chunkedBytes);
+        else if (reply.dripMs > 0)
+            peerhttp::drip(socket, reply.status, reply.headers, reply.dripMs);
+        else
+            peerhttp::respond(socket, reply.status, reply.headers, reply.body);
+    };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, answer);
     else
         answer();
 }
+
+LoopbackFloodServer::LoopbackFloodServer()
+{
+    start();
+    m_listening.acquire();
+}
+
+LoopbackFloodServer::~LoopbackFloodServer()
+{
+    quit();
+    wait();
+}
+
+void LoopbackFloodServer::run()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    m_port = server.serverPort();
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&server] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            peerhttp::readRequests(
+                socket, maxRequestBytes,
+                [socket](const LoopbackHttpRecord &) {
+                    peerhttp::streamChunked(socket, 200, {}, qint64(1) << 40);
+                },
+                [socket] { socket->abort(); });
+        }
+    });
+    m_listening.release();
+    exec();
+}
+

@@ -11,8 +11,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSemaphore>
 #include <QString>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 
 class QTcpServer;
@@ -27,6 +30,8 @@ struct LoopbackHttpAnswer {
     LoopbackHttpHeaders headers;
     int delayMs = 0;
     bool never = false; // keep the connection open without answering
+    qint64 chunkedBytes = 0; // when above 0: a chunked body of this many bytes instead of body
+    int dripMs = 0; // when above 0: a chunked body of one byte every dripMs, without end
 };
 
 class LoopbackHttpServer : public QObject {
@@ -71,3 +76,22 @@ private:
     Handler m_handler;
     QList<LoopbackHttpRecord> m_requests;
 };
+
+// Answers every request with an endless chunked body from a thread of its own, as fast as the
+// client takes it, as a hostile server elsewhere would: what the client reads ahead is then up
+// to the client alone, not to the pace of the test's event loop.
+class LoopbackFloodServer : public QThread {
+public:
+    LoopbackFloodServer(); // listening once constructed
+    ~LoopbackFloodServer() override;
+
+    quint16 port() const { return m_port; }
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<quint16> m_port {0};
+    QSemaphore m_listening;
+};
+

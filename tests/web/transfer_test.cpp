@@ -385,14 +385,93 @@ TEST_F(Transfer, RedirectsAreFollowedInsideTheClient)
         if (record.target == "/old")
             return LoopbackHttpAnswer {
                 302, "moved", {{"Location", server.url(s("/new")).toUtf8()}}};
+        if (record.target == "/relative")
+            return LoopbackHttpAnswer {307, "moved", {{"Location", "/new"}}};
         return LoopbackHttpAnswer {200, "new place", {}, 0, false};
     });
-    const auto request = start(server.url(s("/old")), &delegate);
+    for (const char *path : {"/old", "/relative"}) {
+        RecordingDelegate followed;
+        const auto request = start(server.url(s(path)), &followed);
+        ASSERT_TRUE(request->submit());
+        ASSERT_TRUE(waitForEnd(followed)) << path;
+        EXPECT_EQ(followed.events.last(), "finish") << path;
+        EXPECT_EQ(followed.finalStatus, 200u) << path;
+        EXPECT_EQ(followed.finalBody, "new place") << path;
+    }
+}
+
+TEST_F(Transfer, RedirectsElsewhereAreRefusedAndLoopsEnd)
+{
+    // Another server on this machine, reached by another host name or another port.
+    LoopbackHttpServer elsewhere;
+    elsewhere.answerWith({200, "elsewhere", {}, 0, false});
+    const QByteArray otherHost
+        = QStringLiteral("http://localhost:%1/page").arg(elsewhere.port()).toUtf8();
+    const QByteArray otherPort = elsewhere.url(s("/page")).toUtf8();
+    server.answerWith([&](const LoopbackHttpRecord &record) {
+        QByteArray location = record.target == "/host" ? otherHost
+            : record.target == "/port"                 ? otherPort
+            : record.target == "/scheme"
+            ? server.url(s("/page")).replace(s("http:"), s("https:")).toUtf8()
+            : record.target; // a loop
+        return LoopbackHttpAnswer {
+            record.target == "/port" ? 307 : 302, "", {{"Location", location}}};
+    });
+    for (const char *path : {"/host", "/port", "/scheme", "/loop"}) {
+        RecordingDelegate refused;
+        const qsizetype before = server.requests().size();
+        const auto request = start(server.url(s(path)), &refused);
+        ASSERT_TRUE(request->submit());
+        ASSERT_TRUE(waitForEnd(refused)) << path;
+        EXPECT_EQ(refused.events.last(), "fail") << path;
+        EXPECT_EQ(request->failure(), TWAPPHTTPRequest::Failure::RedirectRefused) << path;
+        // The first ask, and for the loop three redirects more.
+        EXPECT_LE(server.requests().size() - before, 4) << path;
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the identity headers went to another server";
+}
+
+TEST_F(Transfer, BoundsEndTheTransferWhileItStreams)
+{
+    struct Case {
+        const char *name;
+        LoopbackHttpAnswer answer;
+        TWAPPHTTPRequest::Failure failure;
+    };
+    LoopbackHttpAnswer endless;
+    endless.chunkedBytes = qint64(1) << 40;
+    LoopbackHttpAnswer dripping;
+    dripping.dripMs = 20;
+    const Case cases[] = {
+        {"endless body", endless, TWAPPHTTPRequest::Failure::TooLarge},
+        {"dripping body", dripping, TWAPPHTTPRequest::Failure::DeadlinePassed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answerWith(c.answer);
+        RecordingDelegate bounded;
+        const auto request = start(server.url(s("/flood")), &bounded);
+        request->setMaximumDownloadSize(1000);
+        request->setDeadline(0.3);
+        ASSERT_TRUE(request->submit());
+        ASSERT_TRUE(waitForEnd(bounded));
+        EXPECT_EQ(bounded.events.last(), "fail");
+        EXPECT_EQ(bounded.finalStatus, 200u);
+        EXPECT_EQ(request->failure(), c.failure);
+        EXPECT_LE(bounded.finalBody.size(), 1000);
+        EXPECT_EQ(TWAPPHTTPController::sharedController()->numberOfRunningRequests(), 0);
+    }
+
+    // An answer of exactly the bound is whole.
+    server.answerWith({200, QByteArray(1000, 'x'), {}, 0, false});
+    RecordingDelegate whole;
+    const auto request = start(server.url(s("/exact")), &whole);
+    request->setMaximumDownloadSize(1000);
     ASSERT_TRUE(request->submit());
-    ASSERT_TRUE(waitForEnd(delegate));
-    EXPECT_EQ(delegate.events.last(), "finish");
-    EXPECT_EQ(delegate.finalStatus, 200u);
-    EXPECT_EQ(delegate.finalBody, "new place");
+    ASSERT_TRUE(waitForEnd(whole));
+    EXPECT_EQ(whole.events.last(), "finish");
+    EXPECT_EQ(whole.finalBody.size(), 1000);
+    EXPECT_EQ(request->failure(), TWAPPHTTPRequest::Failure::None);
 }
 
 TEST_F(Transfer, RequestCanBeSubmittedAgainFromItsFinalCallback)

@@ -4,7 +4,9 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace peerhttp {
@@ -16,6 +18,12 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
     case 204:
         return "No Content";
     case 304:
@@ -31,6 +39,16 @@ QByteArray reasonPhrase(int status)
     default:
         return "Unknown";
     }
+}
+
+void writeChunkedHead(QTcpSocket *socket, int status, const Headers &headers)
+{
+    QByteArray head
+        = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    for (const auto &[name, value] : headers)
+        head += name + ": " + value + "\r\n";
+    head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    socket->write(head);
 }
 
 } // namespace
@@ -125,6 +143,42 @@ void respond(
         out += body;
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void streamChunked(QTcpSocket *socket, int status, const Headers &headers, qint64 bodyBytes)
+{
+    static constexpr qint64 chunkBytes = 16 * 1024;
+    static constexpr qint64 window = 4 * chunkBytes;
+    writeChunkedHead(socket, status, headers);
+    // Over TLS the plain bytes move on at once and wait encrypted: count both.
+    auto *tls = qobject_cast<QSslSocket *>(socket);
+    const auto pending = [socket, tls] {
+        return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+    };
+    const auto left = std::make_shared<qint64>(bodyBytes);
+    const auto refill = [socket, left, pending] {
+        while (*left > 0 && pending() < window) {
+            const qint64 size = std::min(chunkBytes, *left);
+            socket->write(QByteArray::number(size, 16) + "\r\n" + QByteArray(size, 'x') + "\r\n");
+            *left -= size;
+            if (*left == 0) {
+                socket->write("0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        }
+    };
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, refill);
+    if (tls)
+        QObject::connect(tls, &QSslSocket::encryptedBytesWritten, socket, refill);
+    refill();
+}
+
+void drip(QTcpSocket *socket, int status, const Headers &headers, int intervalMs)
+{
+    writeChunkedHead(socket, status, headers);
+    auto *timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("1\r\nx\r\n"); });
+    timer->start(intervalMs);
 }
 
 std::optional<QSslConfiguration> serverTls(const QString &certificatePath, const QString &keyPath)

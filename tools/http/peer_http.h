@@ -53,6 +53,14 @@ void readRequests(QTcpSocket *socket, qsizetype maxBytes,
 void respond(QTcpSocket *socket, int status, const Headers &headers, const QByteArray &body,
     bool withBody = true);
 
+// Misbehaving answers, for tests of a client's bounds. Each writes the status line and headers
+// with "Transfer-Encoding: chunked", then:
+// - streamChunked: chunks of filler until bodyBytes are out, then closes; it writes only as
+//   fast as the peer reads, so the sender's own memory stays flat however long the body;
+// - drip: a one-byte chunk every intervalMs, for as long as the peer listens.
+void streamChunked(QTcpSocket *socket, int status, const Headers &headers, qint64 bodyBytes);
+void drip(QTcpSocket *socket, int status, const Headers &headers, int intervalMs);
+
 // A server's TLS set-up from a PEM certificate and its unencrypted EC or RSA key, asking no
 // certificate of the client; nothing when either file is missing or unusable.
 std::optional<QSslConfiguration> serverTls(const QString &certificatePath, const QString &keyPath);
