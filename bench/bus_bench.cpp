@@ -113,24 +113,32 @@ private:
 
 constexpr int kBatch = 100;
 
-void BM_TickDrainsLoopback(benchmark::State &state)
+// Fills the bus socket with `batch` copies of the datagram, then times one tick draining them.
+void drain_batches(benchmark::State &state, const std::vector<std::uint8_t> &datagram, int batch,
+    std::uint32_t messages_per_datagram)
 {
     twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
     twmp_net_set_mid_handler(&count_message, nullptr);
     twmp_net_route_mids(true);
-    const std::vector<std::uint8_t> datagram = line_page();
     const LoopbackSender sender;
     delivered = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        sender.send_batch(twmp_net_local_port(), datagram, kBatch);
+        sender.send_batch(twmp_net_local_port(), datagram, batch);
         state.ResumeTiming();
         twmp_net_tick();
     }
-    state.SetItemsProcessed(delivered / 16);
-    state.counters["datagrams_lost"]
-        = static_cast<double>(state.iterations() * kBatch - delivered / 16);
+    const auto sent = static_cast<double>(state.iterations() * batch);
+    state.SetItemsProcessed(delivered / messages_per_datagram);
+    state.SetBytesProcessed(state.iterations() * batch * std::int64_t(datagram.size()));
+    state.counters["receive_buffer"] = twmp_net_receive_buffer_size();
+    state.counters["datagrams_lost"] = sent - delivered / messages_per_datagram;
     twmp_net_shutdown();
+}
+
+void BM_TickDrainsLoopback(benchmark::State &state)
+{
+    drain_batches(state, line_page(), kBatch, 16);
 }
 
 void BM_RecvSystemCall(benchmark::State &state)
@@ -158,28 +166,11 @@ void BM_RecvSystemCall(benchmark::State &state)
 }
 
 // A burst of about 1 MB (716 datagrams of 120 cells, 1464 bytes each) arrives between two
-// drains; one tick drains it. What the receive buffer could not hold counts as lost.
+// drains; one tick drains it. What the receive buffer could not hold counts as lost (in all
+// iterations together).
 void BM_DrainMegabyteBurst(benchmark::State &state)
 {
-    constexpr int kBurst = 716;
-    twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
-    twmp_net_set_mid_handler(&count_message, nullptr);
-    twmp_net_route_mids(true);
-    const std::vector<std::uint8_t> datagram = cell_burst();
-    const LoopbackSender sender;
-    delivered = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        sender.send_batch(twmp_net_local_port(), datagram, kBurst);
-        state.ResumeTiming();
-        twmp_net_tick();
-    }
-    state.SetBytesProcessed(state.iterations() * kBurst * std::int64_t(datagram.size()));
-    state.counters["receive_buffer"] = twmp_net_receive_buffer_size();
-    state.counters["datagrams_lost"]
-        = static_cast<double>(state.iterations() * kBurst - delivered / 120)
-        / static_cast<double>(state.iterations());
-    twmp_net_shutdown();
+    drain_batches(state, cell_burst(), 716, 120);
 }
 
 // Targets 127.0.1.1, 127.0.1.2, ... at one port, where a single socket bound to every address
@@ -199,8 +190,21 @@ int fill_target_table(std::int64_t targets)
     return sink;
 }
 
-// The 15 s renewal: subscribe the active target (the last one), unsubscribe every other.
-void BM_Renewal(benchmark::State &state)
+// The renewal as it was, each target looked up again by its text: quadratic in the table.
+void renew_by_text(const twmp_net_tgt_list_s *active)
+{
+    for (const twmp_net_tgt_list_s *entry = twmp_tgt_first(); entry; entry = entry->next) {
+        char address[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &entry->addr.sin_addr, address, sizeof address);
+        if (entry == active)
+            twmp_net_subscribe(address, ntohs(entry->addr.sin_port));
+        else
+            twmp_net_unsubscribe(address, ntohs(entry->addr.sin_port));
+    }
+}
+
+// The 15 s renewal over a table of state.range(0) targets, the last of them active.
+void run_renewal(benchmark::State &state, void (*renew)(const twmp_net_tgt_list_s *))
 {
     twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
     const int sink = fill_target_table(state.range(0));
@@ -208,33 +212,20 @@ void BM_Renewal(benchmark::State &state)
     while (active->next)
         active = active->next;
     for (auto _ : state)
-        twmp_net_renew_subscriptions(active);
+        renew(active);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     close(sink);
     twmp_net_shutdown();
 }
 
-// The renewal as it was, each target looked up again by its text: quadratic in the table.
+void BM_Renewal(benchmark::State &state)
+{
+    run_renewal(state, &twmp_net_renew_subscriptions);
+}
+
 void BM_RenewalByText(benchmark::State &state)
 {
-    twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
-    const int sink = fill_target_table(state.range(0));
-    const twmp_net_tgt_list_s *active = twmp_tgt_first();
-    while (active->next)
-        active = active->next;
-    for (auto _ : state) {
-        for (const twmp_net_tgt_list_s *entry = twmp_tgt_first(); entry; entry = entry->next) {
-            char address[INET_ADDRSTRLEN] = {};
-            inet_ntop(AF_INET, &entry->addr.sin_addr, address, sizeof address);
-            if (entry == active)
-                twmp_net_subscribe(address, ntohs(entry->addr.sin_port));
-            else
-                twmp_net_unsubscribe(address, ntohs(entry->addr.sin_port));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    close(sink);
-    twmp_net_shutdown();
+    run_renewal(state, &renew_by_text);
 }
 
 } // namespace
