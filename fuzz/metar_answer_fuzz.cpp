@@ -88,11 +88,12 @@ void check(const TWSKYMETAR &metar, const Recorder &recorder)
     if (std::strpbrk(text, "\r\n"))
         fault("line break in the text");
     if (state == TWSKYMETAR::Ready
-        && (std::strstr(text, "NOT FOUND") || std::strstr(text, " NIL") || std::strpbrk(text, "<>")))
+        && (std::strstr(text, "NOT FOUND") || std::strstr(text, " NIL")
+            || std::strpbrk(text, "<>")))
         fault("a failure answer shown as a report");
     // What the page and the menu read off a report.
-    volatile float sink = static_cast<float>(metar.temperature() + metar.windSpeed()
-                              + metar.windDirection())
+    volatile float sink
+        = static_cast<float>(metar.temperature() + metar.windSpeed() + metar.windDirection())
         + metar.pressureHPa() + metar.pressureInHg();
     (void)sink;
 }

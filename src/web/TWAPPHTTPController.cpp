@@ -135,7 +135,8 @@ QNetworkReply *TWAPPHTTPController::send(TWAPPHTTPRequest &request,
     task->setProperty(redirectsFollowed, redirects);
     task->setProperty(exchangeDeadline, QVariant::fromValue(deadline));
     if (const qint64 bound = request.maximumDownloadSize(); bound > 0) {
-        // Qt reads no further ahead than this, so a flood is seen before it costs memory.
+        // Asks Qt to read no further ahead than this. Qt 6.4 does not hold its HTTP thread to
+        // it, so what bounds memory is the abort at the first readyRead past the bound.
         task->setReadBufferSize(bound + 1);
     }
     connect(
