@@ -32,8 +32,8 @@ inline constexpr std::uint16_t TWMP_FREE_PORT_LAST = 59999;
 inline constexpr const char *TWMP_MULTICAST_GROUP = "239.224.224.1";
 inline constexpr std::int64_t TWMP_TARGET_SILENCE_LIMIT = 60;
 
-// At most this many datagrams are read by one tick, so a flooding peer cannot hold the main
-// thread; what remains waits in the socket for the next tick.
+// At most this many datagrams are read by one tick or drain, so a flooding peer cannot hold the
+// main thread; what remains waits in the socket for the next tick or readiness.
 inline constexpr std::uint32_t TWMP_TICK_DATAGRAM_LIMIT = 1000;
 
 inline constexpr std::uint32_t TWMP_MID_SUBSCRIBE = 0x01000102;
@@ -125,6 +125,10 @@ std::uint16_t twmp_net_local_port(); // 0 while closed
 int twmp_net_descriptor();
 void twmp_net_join();
 void twmp_net_tick();
+// Reads, checks and processes the datagrams waiting, at most the tick's bound of them, without
+// the tick's reopening and keep-alive: for an event loop that watches the descriptor. True when
+// it stopped at the bound, so more may be waiting.
+bool twmp_net_drain();
 // Lowers the per-tick datagram bound (0 restores TWMP_TICK_DATAGRAM_LIMIT); for flood tests.
 void twmp_net_set_tick_limit(std::uint32_t limit);
 void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net_tgt_list_s *peer);

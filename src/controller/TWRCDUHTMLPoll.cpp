@@ -66,17 +66,18 @@ void TWRCDUHTMLPoll::didReceiveData(TWAPPHTTPRequest *request)
         return;
     qCDebug(rcduController) << "page larger than" << maximumPageSize << "bytes dropped";
     cancel();
+    emit fetchEnded(false);
 }
 
 void TWRCDUHTMLPoll::didFinishLoading(TWAPPHTTPRequest *request)
 {
     if (!isFetch(request))
         return;
-    if (m_panel && m_panel->usesHTTPGet() && m_panel->screen()) {
-        if (!twrcdu_apply_html_page(request->downloadedData(), *m_panel->screen()))
-            qCDebug(rcduController) << "page not well-formed; screen left blank";
-    }
+    const bool applies = m_panel && m_panel->usesHTTPGet() && m_panel->screen();
+    if (applies && !twrcdu_apply_html_page(request->downloadedData(), *m_panel->screen()))
+        qCDebug(rcduController) << "page not well-formed; screen left blank";
     release();
+    emit fetchEnded(applies);
 }
 
 void TWRCDUHTMLPoll::didFailWithError(TWAPPHTTPRequest *request)
@@ -85,4 +86,5 @@ void TWRCDUHTMLPoll::didFailWithError(TWAPPHTTPRequest *request)
         return;
     qCDebug(rcduController) << "page fetch failed, status" << request->statusCode();
     release();
+    emit fetchEnded(false);
 }

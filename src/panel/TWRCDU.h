@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/TWRCDULinkMark.h"
 #include "ui/UIView.h"
 
 #include <QList>
@@ -13,6 +14,7 @@
 
 struct sockaddr_in;
 class TWRCDUButton;
+class TWRCDULinkMark;
 class TWRCDUScreen;
 class TWRCDUSMSGView;
 class UIImageView;
@@ -96,6 +98,11 @@ public:
     // The screen's test pattern.
     void fillDisplay();
 
+    // Lays the "NO LINK" mark over the screen while the simulator is not heard, or lifts it.
+    // Only a mark: the page stays, dimmed, and the keys still send.
+    void setLinkLost(bool lost);
+    bool linkLost() const { return m_linkMark != nullptr && !m_linkMark->isHidden(); }
+
     // Null outside 0 to count - 1.
     TWRCDUButton *leftButtonWithIndex(qint64 index) const;
     TWRCDUButton *rightButtonWithIndex(qint64 index) const;
@@ -155,6 +162,7 @@ private:
     void setLights(uint32_t lights);
 
     TWRCDUScreen *m_screen = nullptr;
+    TWRCDULinkMark *m_linkMark = nullptr;
     UIImageView *m_backgroundView = nullptr;
     uint32_t m_annunciatorsState = 0;
     bool m_usesHTTPGet = false;
