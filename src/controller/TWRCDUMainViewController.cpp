@@ -123,6 +123,8 @@ void TWRCDUMainViewController::showTime()
     m_busReader.follow();
     logTargetChanges();
     watchLink();
+    if (m_fmc)
+        m_fmc->setLinkLines(linkLines());
     if (!m_busProblem.isEmpty() && twmp_net_is_open()) {
         qCInfo(rcduController, "the bus socket is open again");
         setBusProblem({});

@@ -4,6 +4,7 @@
 #include "menu/TWRCDUMenuKeys.h"
 #include "menu/TWRCDUMenuLampTest.h"
 #include "menu/TWRCDUMenuLegal.h"
+#include "menu/TWRCDUMenuLinkLine.h"
 #include "menu/TWRCDUMenuMetar.h"
 #include "menu/TWRCDUMenuScratchpad.h"
 #include "menu/TWRCDUMenuTargetList.h"
@@ -106,6 +107,8 @@ public:
     // empty; the empty text means none.
     void setBusProblem(const QString &text) override;
     QString busProblem() const { return m_scratchpad.busProblem(); }
+    // Shown on the IDENT page, and kept up to date while it is on screen.
+    void setLinkLines(const QStringList &lines) override;
 
     // Page actions, called by the keys with their resource, which they do not need.
     Q_INVOKABLE void selectIdent(const QVariant &sender = {});
@@ -158,5 +161,6 @@ private:
     TWRCDUMenuCall m_call;
     TWRCDUMenuMetar m_metarPage;
     TWRCDUMenuLegal m_legal;
+    TWRCDUMenuLinkLine m_linkLine;
     qint64 m_fmcState = Blank;
 };

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -137,6 +138,9 @@ public:
     // Something that keeps the bus from working, for panels that can show it; the empty text
     // means none. Nothing here: a simulator's panel shows only what the simulator sends.
     virtual void setBusProblem(const QString &text) { Q_UNUSED(text) }
+    // The active target's link, for panels that show it (the menu FMC's IDENT page): its
+    // address, then its rate and the age of its last frame; empty without a target.
+    virtual void setLinkLines(const QStringList &lines) { Q_UNUSED(lines) }
 
     // Passes a key's MID on to the delegate, when it answers fmcButtonPressed.
     Q_INVOKABLE virtual void fmcButtonPressed(const QVariant &mid);

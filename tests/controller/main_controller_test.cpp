@@ -288,6 +288,10 @@ TEST_F(MainController, ReadsADatagramInTheEventLoopPassAfterItArrives)
         QCoreApplication::processEvents();
         EXPECT_EQ(controller->fmc()->screen()->characterAt(3, 0), letter);
     }
+    const QStringList link = controller->linkLines();
+    ASSERT_EQ(link.size(), 2);
+    EXPECT_EQ(link[0], targetText(simulator));
+    EXPECT_FALSE(link[1].startsWith(QStringLiteral("0.0/S"))) << link[1].toStdString();
 }
 
 TEST_F(MainController, AFloodOfJunkIsReadInBoundedBitesWhileTheEventLoopTurns)
@@ -420,6 +424,21 @@ TEST_F(MainController, TheResetKeyReturnsToTheMenu)
     QCoreApplication::processEvents();
     EXPECT_NE(qobject_cast<TWRCDUAPPM *>(controller->fmc()), nullptr);
     EXPECT_FALSE(controller->hasActiveTarget());
+}
+
+TEST(LinkStats, CountsBurstsOfMessagesAsFramesWithinTheWindow)
+{
+    TWRCDULinkStats stats;
+    EXPECT_EQ(stats.ageMs(0), -1);
+    // Ten frames a second, each a burst of four datagrams' messages a millisecond apart.
+    for (qint64 frame = 0; frame < 60; ++frame)
+        for (qint64 message = 0; message < 4; ++message)
+            stats.noteMessage(frame * 100 + message);
+    EXPECT_DOUBLE_EQ(stats.frameRate(5903), 10.0);
+    EXPECT_EQ(stats.ageMs(5903), 0);
+    EXPECT_EQ(stats.ageMs(7003), 1100);
+    EXPECT_DOUBLE_EQ(stats.frameRate(7003), 7.8) << "frames older than five seconds drop out";
+    EXPECT_DOUBLE_EQ(stats.frameRate(20000), 0.0);
 }
 
 } // namespace
