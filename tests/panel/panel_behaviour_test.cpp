@@ -260,7 +260,8 @@ TEST(PanelLinkMark, DimsThePageUnderTheMarkAndLiftsWithoutATrace)
     EXPECT_TRUE(panel->linkLost());
     const QImage marked = render();
     const QRect area = screen->geometry();
-    const QRect firstRow(area.x(), area.y(), area.width(), area.height() / screen->numberOfRows());
+    const QRect firstRow(
+        area.x(), area.y(), area.width(), area.height() / int(screen->numberOfRows()));
     EXPECT_GT(brightest(plain, firstRow), 200);
     EXPECT_LT(brightest(marked, firstRow), 160) << "dimmed";
     EXPECT_GT(brightest(marked, firstRow), 60) << "still readable";
