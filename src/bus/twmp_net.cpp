@@ -259,15 +259,14 @@ void twmp_net_tick()
     }
 }
 
-bool twmp_net_drain()
+void twmp_net_drain()
 {
     const twmp_state &state = twmp_state_get();
     // A rejected datagram is dropped and reading goes on, so junk from one peer cannot slow the
     // stream of another; the bound counts the junk too.
     for (std::uint32_t read = 0; read < state.tick_limit; ++read)
         if (receive_one() == Receive::Nothing)
-            return false;
-    return true;
+            return;
 }
 
 void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net_tgt_list_s *peer)

@@ -126,9 +126,9 @@ int twmp_net_descriptor();
 void twmp_net_join();
 void twmp_net_tick();
 // Reads, checks and processes the datagrams waiting, at most the tick's bound of them, without
-// the tick's reopening and keep-alive: for an event loop that watches the descriptor. True when
-// it stopped at the bound, so more may be waiting.
-bool twmp_net_drain();
+// the tick's reopening and keep-alive: for an event loop that watches the descriptor, which
+// stays readable while the bound leaves datagrams behind.
+void twmp_net_drain();
 // Lowers the per-tick datagram bound (0 restores TWMP_TICK_DATAGRAM_LIMIT); for flood tests.
 void twmp_net_set_tick_limit(std::uint32_t limit);
 void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net_tgt_list_s *peer);
