@@ -13,7 +13,7 @@ rcdu_app_packages=(
 rcdu_test_packages=(
   git clang-14 libclang-rt-14-dev clang-format-14
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick python3
+  xvfb xauth xdotool imagemagick python3 python3-xlib
   openssl
 )
 

@@ -292,17 +292,23 @@ void twmp_net_tick()
     if (!state.opened)
         return;
     twmp_net_open(state.bind_address, state.port, state.node_kind);
-    // A rejected datagram is dropped and reading goes on, so junk from one peer cannot slow the
-    // stream of another; the bound counts the junk too.
-    for (std::uint32_t read = 0; read < state.tick_limit; ++read)
-        if (receive_one() == Receive::Nothing)
-            break;
+    twmp_net_drain();
     const std::int64_t now = twmp_now();
     if (now > state.last_keep_alive) {
         send_keep_alive();
         twmp_tgt_age_out(now);
         state.last_keep_alive = now;
     }
+}
+
+void twmp_net_drain()
+{
+    const twmp_state &state = twmp_state_get();
+    // A rejected datagram is dropped and reading goes on, so junk from one peer cannot slow the
+    // stream of another; the bound counts the junk too.
+    for (std::uint32_t read = 0; read < state.tick_limit; ++read)
+        if (receive_one() == Receive::Nothing)
+            return;
 }
 
 void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net_tgt_list_s *peer)

@@ -38,8 +38,8 @@ inline constexpr std::uint32_t TWMP_TARGET_LIMIT = 256;
 // The receive buffer asked for: a burst of datagrams between two drains waits here, not lost.
 inline constexpr int TWMP_RECEIVE_BUFFER_SIZE = 4 * 1024 * 1024;
 
-// At most this many datagrams are read by one tick, so a flooding peer cannot hold the main
-// thread; what remains waits in the socket for the next tick.
+// At most this many datagrams are read by one tick or drain, so a flooding peer cannot hold the
+// main thread; what remains waits in the socket for the next tick or readiness.
 inline constexpr std::uint32_t TWMP_TICK_DATAGRAM_LIMIT = 1000;
 
 inline constexpr std::uint32_t TWMP_MID_SUBSCRIBE = 0x01000102;
@@ -141,6 +141,10 @@ int twmp_net_descriptor();
 int twmp_net_receive_buffer_size();
 void twmp_net_join();
 void twmp_net_tick();
+// Reads, checks and processes the datagrams waiting, at most the tick's bound of them, without
+// the tick's reopening and keep-alive: for an event loop that watches the descriptor, which
+// stays readable while the bound leaves datagrams behind.
+void twmp_net_drain();
 // Lowers the per-tick datagram bound (0 restores TWMP_TICK_DATAGRAM_LIMIT); for flood tests.
 void twmp_net_set_tick_limit(std::uint32_t limit);
 void twmp_net_send(const twmp_net_pkt_s *pkt, std::uint32_t size, const twmp_net_tgt_list_s *peer);

@@ -66,11 +66,11 @@ void TWRCDUHTMLPoll::didFinishLoading(TWAPPHTTPRequest *request)
 {
     if (!isFetch(request))
         return;
-    if (m_panel && m_panel->usesHTTPGet() && m_panel->screen()) {
-        if (!twrcdu_apply_html_page(request->downloadedData(), *m_panel->screen()))
-            qCDebug(rcduController) << "page not well-formed; screen left blank";
-    }
+    const bool applies = m_panel && m_panel->usesHTTPGet() && m_panel->screen();
+    if (applies && !twrcdu_apply_html_page(request->downloadedData(), *m_panel->screen()))
+        qCDebug(rcduController) << "page not well-formed; screen left blank";
     release();
+    emit fetchEnded(applies);
 }
 
 void TWRCDUHTMLPoll::didFailWithError(TWAPPHTTPRequest *request)
@@ -79,4 +79,5 @@ void TWRCDUHTMLPoll::didFailWithError(TWAPPHTTPRequest *request)
         return;
     qCDebug(rcduController) << "page fetch failed, status" << request->statusCode();
     release();
+    emit fetchEnded(false);
 }

@@ -42,6 +42,11 @@ public:
     void cancel();
     bool isFetching() const { return m_httpRequest != nullptr; }
 
+signals:
+    // A fetch ended with its page applied, or failed (not after cancel()).
+    void fetchEnded(bool applied);
+
+public:
     // Request delegate operations.
     Q_INVOKABLE void didFinishLoading(TWAPPHTTPRequest *request);
     Q_INVOKABLE void didFailWithError(TWAPPHTTPRequest *request);

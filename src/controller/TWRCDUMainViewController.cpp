@@ -31,6 +31,18 @@ bool isPlainAscii(const QString &text)
     return true;
 }
 
+QString addressText(const sockaddr_in &address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(address.sin_port));
+}
+
+quint64 targetKey(const sockaddr_in &address)
+{
+    return quint64(address.sin_addr.s_addr) << 16 | address.sin_port;
+}
+
 } // namespace
 
 TWRCDUMainViewController::TWRCDUMainViewController(
@@ -44,11 +56,29 @@ TWRCDUMainViewController::TWRCDUMainViewController(
     m_taskTimer.setInterval(15000);
     connect(&m_taskTimer, &QTimer::timeout, this, &TWRCDUMainViewController::taskTime);
     m_taskTimer.start();
+    m_keyRefetch.setSingleShot(true);
+    m_keyRefetch.setInterval(keyRefetchMs);
+    connect(&m_keyRefetch, &QTimer::timeout, this, &TWRCDUMainViewController::requestPageSoon);
+    // Queued: the next fetch starts outside the callbacks of the one that ended.
+    connect(&m_htmlPoll, &TWRCDUHTMLPoll::fetchEnded, this,
+        &TWRCDUMainViewController::pageFetchEnded, Qt::QueuedConnection);
+    m_monotonic.start();
 
     twmp_net_set_failure_handler(&TWRCDUMainViewController::busFailed, this);
     twmp_net_open(endpoints.busAddress, endpoints.busPort, TWMP_NODE_RCDU);
     twmp_net_set_mid_handler(&TWRCDUMainViewController::routeToPanel, this);
     twmp_net_route_mids(true);
+    m_busReader.follow();
+}
+
+void TWRCDUMainViewController::routeToPanel(
+    uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context)
+{
+    auto *controller = static_cast<TWRCDUMainViewController *>(context);
+    if (twmp_mid_is_fmc(mid) && controller->isActiveTarget(from))
+        controller->m_linkStats.noteMessage(controller->m_monotonic.elapsed());
+    if (TWRCDU *panel = controller->fmc())
+        panel->processMID(mid, payload, from);
 }
 
 TWRCDUMainViewController::~TWRCDUMainViewController()
@@ -85,6 +115,7 @@ void TWRCDUMainViewController::showPanel(TWRCDU *panel)
     m_fmc = panel;
     panel->setDelegate(this);
     panel->setBusProblem(m_busProblem);
+    panel->setLinkLost(m_linkLost);
     view()->addSubview(panel);
     panel->show();
 }
@@ -96,6 +127,11 @@ void TWRCDUMainViewController::showTime()
     if (m_fmc)
         m_fmc->showTime(this);
     twmp_net_tick();
+    m_busReader.follow();
+    logTargetChanges();
+    watchLink();
+    if (m_fmc)
+        m_fmc->setLinkLines(linkLines());
     if (!m_busProblem.isEmpty() && twmp_net_is_open()) {
         qCInfo(rcduController, "the bus socket is open again");
         setBusProblem({});
@@ -193,6 +229,8 @@ void TWRCDUMainViewController::followTarget()
         forgetTarget();
     } else if (target != m_activeTarget) {
         m_activeTarget = target;
+        m_linkStats.reset();
+        qCInfo(rcduController, "target %s selected", qPrintable(addressText(target->addr)));
         if (m_fmc) {
             m_fmc->clearDisplay();
             m_fmc->setSideButtonTargets();
@@ -208,9 +246,93 @@ void TWRCDUMainViewController::pollHTMLPage()
     if (--m_htmlPollCountdown > 0)
         return;
     m_htmlPollCountdown = 5;
-    if (m_fmc && m_fmc->usesHTTPGet() && m_activeTarget)
-        m_htmlPoll.requestHTTPData(
-            m_fmc, QHostAddress(ntohl(m_activeTarget->addr.sin_addr.s_addr)));
+    fetchPage();
+}
+
+bool TWRCDUMainViewController::fetchPage()
+{
+    // Looked up again: the bus may have dropped the entry since the last tick.
+    const twmp_net_tgt_list_s *target
+        = m_activeTarget ? twmp_tgt_find_sa(&m_activeAddress) : nullptr;
+    if (!m_fmc || !m_fmc->usesHTTPGet() || !target)
+        return false;
+    return m_htmlPoll.requestHTTPData(m_fmc, QHostAddress(ntohl(target->addr.sin_addr.s_addr)));
+}
+
+void TWRCDUMainViewController::requestPageSoon()
+{
+    // One fetch in flight at most: a key's fetch waits for the running one to end.
+    m_pageWanted = m_htmlPoll.isFetching();
+    if (!m_pageWanted)
+        fetchPage();
+}
+
+void TWRCDUMainViewController::pageFetchEnded(bool fetched)
+{
+    if (fetched) {
+        m_lastPageTime = twmp_now();
+        m_linkStats.noteMessage(m_monotonic.elapsed());
+    }
+    if (m_pageWanted)
+        requestPageSoon();
+}
+
+void TWRCDUMainViewController::watchLink()
+{
+    const twmp_net_tgt_list_s *target
+        = m_activeTarget ? twmp_tgt_find_sa(&m_activeAddress) : nullptr;
+    bool lost = false;
+    if (target) {
+        const std::int64_t now = twmp_now();
+        lost = now - target->heard > linkSilenceLimit;
+        if (m_fmc && m_fmc->usesHTTPGet()) {
+            // A page panel that has just come up gets its full time for the first page.
+            if (m_pagePanel != m_fmc) {
+                m_pagePanel = m_fmc;
+                m_lastPageTime = now;
+            }
+            lost = lost || now - m_lastPageTime > linkSilenceLimit;
+        }
+        if (lost != m_linkLost)
+            qCInfo(rcduController, "link to %s %s", qPrintable(addressText(target->addr)),
+                lost ? "lost" : "regained");
+    }
+    m_linkLost = lost;
+    if (m_fmc)
+        m_fmc->setLinkLost(lost);
+}
+
+QStringList TWRCDUMainViewController::linkLines()
+{
+    const twmp_net_tgt_list_s *target
+        = m_activeTarget ? twmp_tgt_find_sa(&m_activeAddress) : nullptr;
+    if (!target)
+        return {};
+    const qint64 now = m_monotonic.elapsed();
+    const qint64 age = m_linkStats.ageMs(now);
+    const QString ageText
+        = age < 0 ? QStringLiteral("-") : QString::number(double(age) / 1000.0, 'f', 1);
+    return {addressText(target->addr),
+        QStringLiteral("%1/S  AGE %2S").arg(m_linkStats.frameRate(now), 0, 'f', 1).arg(ageText)};
+}
+
+void TWRCDUMainViewController::logTargetChanges()
+{
+    if (!rcduController().isInfoEnabled())
+        return;
+    QHash<quint64, QString> present;
+    for (const twmp_net_tgt_list_s *target = twmp_tgt_first(); target; target = target->next) {
+        const quint64 key = targetKey(target->addr);
+        const QString name = addressText(target->addr);
+        if (!m_knownTargets.contains(key))
+            qCInfo(rcduController, "target %s found, node word 0x%08x", qPrintable(name),
+                target->type);
+        present.insert(key, name);
+    }
+    for (auto known = m_knownTargets.cbegin(); known != m_knownTargets.cend(); ++known)
+        if (!present.contains(known.key()))
+            qCInfo(rcduController, "target %s gone", qPrintable(known.value()));
+    m_knownTargets = present;
 }
 
 void TWRCDUMainViewController::forgetTarget()
@@ -223,11 +345,16 @@ void TWRCDUMainViewController::taskTime()
 {
     twmp_net_join();
     sendStreamingRequest();
+    m_busReader.follow();
 }
 
 void TWRCDUMainViewController::sendStreamingRequest()
 {
     twmp_net_renew_subscriptions(m_activeTarget);
+    const std::uint32_t others = twmp_tgt_count() - (m_activeTarget ? 1u : 0u);
+    if (m_activeTarget)
+        qCInfo(rcduController).noquote() << "subscribe" << addressText(m_activeTarget->addr);
+    qCInfo(rcduController, "unsubscribe %u other targets", unsigned(others));
 }
 
 void TWRCDUMainViewController::selectTarget(const QVariant &target)
@@ -257,6 +384,13 @@ void TWRCDUMainViewController::fmcButtonPressed(const QVariant &mid)
     twmp_pkt_add(packet, TWRCDUKeyCode::mid(TWRCDUKeyCode::codeOf(*keyMid)), nullptr);
     twmp_net_send(packet, packet->len, target);
     twmp_pkt_free(packet);
+    m_busReader.follow();
+    // The page a key changes is fetched at once, not at the next poll, and once more a little
+    // later for a simulator that had not yet acted on the key when the first fetch arrived.
+    if (m_fmc && m_fmc->usesHTTPGet()) {
+        requestPageSoon();
+        m_keyRefetch.start();
+    }
 }
 
 bool TWRCDUMainViewController::isActiveTarget(const sockaddr_in *address) const
@@ -269,6 +403,7 @@ bool TWRCDUMainViewController::isActiveTarget(const sockaddr_in *address) const
 
 void TWRCDUMainViewController::setAppMenuFMC()
 {
+    qCInfo(rcduController, "panel: the menu FMC");
     forgetTarget();
     TWRCDU *menu = TWRCDU::create<TWRCDUAPPM>(view()->bounds());
     showPanel(menu);
@@ -310,6 +445,7 @@ void TWRCDUMainViewController::switchPanelToFmcType()
     // Only the very class counts: an IX733 is an X737 but must replace it.
     if (qstrcmp(m_fmc->metaObject()->className(), panelClass.name) == 0)
         return;
+    qCInfo(rcduController, "panel: %s for FMC type 0x%08x", panelClass.name, fmcType);
     TWRCDU *panel = panelClass.create(view()->bounds(), nullptr);
     showPanel(panel);
     panel->setFmcType(fmcType);

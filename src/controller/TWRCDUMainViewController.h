@@ -1,12 +1,17 @@
 #pragma once
 
 #include "bus/twmp_net.h"
+#include "controller/TWRCDUBusReader.h"
 #include "controller/TWRCDUHTMLPoll.h"
+#include "controller/TWRCDULinkStats.h"
 #include "panel/TWRCDU.h"
 #include "ui/UIViewController.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariant>
 
@@ -30,6 +35,13 @@ class TWRCDUMainViewController : public UIViewController {
     Q_OBJECT
 
 public:
+    // Without an announce from the active target for longer than this (it announces once a
+    // second), or for the HTML aircraft without a fetched page, the panel marks "NO LINK".
+    static constexpr std::int64_t linkSilenceLimit = 3;
+    // After a key on the HTML aircraft the page is fetched at once and again this much later,
+    // when the simulator has surely acted on the key.
+    static constexpr int keyRefetchMs = 100;
+
     explicit TWRCDUMainViewController(
         const TWRCDUEndpoints &endpoints = {}, QObject *parent = nullptr);
     ~TWRCDUMainViewController() override;
@@ -60,6 +72,11 @@ public:
     // What keeps the bus from working, as the menu FMC shows it; empty when it works.
     QString busProblem() const { return m_busProblem; }
     bool pluginVersionChecked() const { return m_pluginVersionChecked; }
+    bool linkLost() const { return m_linkLost; }
+    bool readsOnReadiness() const { return m_busReader.isWatching(); }
+    // The active target's address:port, then its frames per second and the age of its last
+    // frame; nothing without an active target.
+    QStringList linkLines();
 
 protected:
     void loadView() override;
@@ -74,6 +91,13 @@ private:
         uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context);
     void followTarget();
     void pollHTMLPage();
+    // Starts a page fetch when the panel uses HTTP and none is in flight.
+    bool fetchPage();
+    // A page fetch now, or as soon as the one in flight ends.
+    void requestPageSoon();
+    void pageFetchEnded(bool fetched);
+    void watchLink();
+    void logTargetChanges();
     void forgetTarget();
     void showPanel(TWRCDU *panel);
     static void busFailed(twmp_net_failure what, int errorNumber, uint32_t port, void *context);
@@ -95,4 +119,16 @@ private:
     int m_htmlPollCountdown = 1;
     bool m_pluginVersionChecked = false;
     QString m_busProblem;
+    TWRCDUBusReader m_busReader;
+    QTimer m_keyRefetch;
+    // A key wanted a page while a fetch was in flight.
+    bool m_pageWanted = false;
+    // Bus clock seconds of the last fetched page, and the HTML panel it was counted for.
+    std::int64_t m_lastPageTime = 0;
+    QPointer<TWRCDU> m_pagePanel;
+    bool m_linkLost = false;
+    QElapsedTimer m_monotonic;
+    TWRCDULinkStats m_linkStats;
+    // Targets already logged as found, as address and port.
+    QHash<quint64, QString> m_knownTargets;
 };

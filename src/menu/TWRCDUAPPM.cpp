@@ -131,6 +131,7 @@ void TWRCDUAPPM::showTime(QObject *)
 void TWRCDUAPPM::showIdent()
 {
     TWRCDUMenuFixedPages::showIdent(*screen());
+    m_linkLine.draw(*screen());
 }
 
 void TWRCDUAPPM::showInitialising()
@@ -265,4 +266,10 @@ void TWRCDUAPPM::fmcButtonPressed(const QVariant &mid)
 void TWRCDUAPPM::setBusProblem(const QString &text)
 {
     m_scratchpad.setBusProblem(text);
+}
+
+void TWRCDUAPPM::setLinkLines(const QStringList &lines)
+{
+    if (m_linkLine.set(lines) && m_fmcState == Ident)
+        m_linkLine.draw(*screen());
 }

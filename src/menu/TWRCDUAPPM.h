@@ -3,6 +3,7 @@
 #include "menu/TWRCDUMenuCall.h"
 #include "menu/TWRCDUMenuLampTest.h"
 #include "menu/TWRCDUMenuLegal.h"
+#include "menu/TWRCDUMenuLinkLine.h"
 #include "menu/TWRCDUMenuMetar.h"
 #include "menu/TWRCDUMenuScratchpad.h"
 #include "menu/TWRCDUMenuTargetList.h"
@@ -93,6 +94,8 @@ public:
     // empty; the empty text means none.
     void setBusProblem(const QString &text) override;
     QString busProblem() const { return m_scratchpad.busProblem(); }
+    // Shown on the IDENT page, and kept up to date while it is on screen.
+    void setLinkLines(const QStringList &lines) override;
 
     // Page actions, called by the keys with their resource, which they do not need.
     Q_INVOKABLE void selectIdent(const QVariant &sender = {});
@@ -144,5 +147,6 @@ private:
     TWRCDUMenuCall m_call;
     TWRCDUMenuMetar m_metarPage;
     TWRCDUMenuLegal m_legal;
+    TWRCDUMenuLinkLine m_linkLine;
     qint64 m_fmcState = Blank;
 };

@@ -266,6 +266,19 @@ void TWRCDU::setExecLight(bool on)
     bar->setTextColor(colour);
 }
 
+void TWRCDU::setLinkLost(bool lost)
+{
+    if (lost == linkLost())
+        return;
+    if (!m_linkMark) {
+        m_linkMark = new TWRCDULinkMark(m_screen->frame());
+        addSubview(m_linkMark);
+    }
+    m_linkMark->setVisible(lost);
+    if (lost)
+        m_linkMark->raise();
+}
+
 void TWRCDU::clearDisplay()
 {
     m_screen->clearScreen();

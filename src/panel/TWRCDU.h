@@ -1,12 +1,14 @@
 #pragma once
 
 #include "panel/TWRCDUCockpitControls.h"
+#include "panel/TWRCDULinkMark.h"
 #include "ui/UIView.h"
 
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 struct sockaddr_in;
 class TWRCDUButton;
+class TWRCDULinkMark;
 class TWRCDUScreen;
 class TWRCDUSMSGView;
 class UIImageView;
@@ -97,6 +100,11 @@ public:
     // The screen's test pattern.
     void fillDisplay();
 
+    // Lays the "NO LINK" mark over the screen while the simulator is not heard, or lifts it.
+    // Only a mark: the page stays, dimmed, and the keys still send.
+    void setLinkLost(bool lost);
+    bool linkLost() const { return m_linkMark != nullptr && !m_linkMark->isHidden(); }
+
     // Null outside 0 to count - 1.
     TWRCDUButton *leftButtonWithIndex(qint64 index) const;
     TWRCDUButton *rightButtonWithIndex(qint64 index) const;
@@ -131,6 +139,9 @@ public:
     // Something that keeps the bus from working, for panels that can show it; the empty text
     // means none. Nothing here: a simulator's panel shows only what the simulator sends.
     virtual void setBusProblem(const QString &text) { Q_UNUSED(text) }
+    // The active target's link, for panels that show it (the menu FMC's IDENT page): its
+    // address, then its rate and the age of its last frame; empty without a target.
+    virtual void setLinkLines(const QStringList &lines) { Q_UNUSED(lines) }
 
     // Passes a key's MID on to the delegate, when it answers fmcButtonPressed.
     Q_INVOKABLE virtual void fmcButtonPressed(const QVariant &mid);
@@ -156,6 +167,7 @@ private:
     void setLights(uint32_t lights);
 
     TWRCDUScreen *m_screen = nullptr;
+    TWRCDULinkMark *m_linkMark = nullptr;
     UIImageView *m_backgroundView = nullptr;
     uint32_t m_annunciatorsState = 0;
     bool m_usesHTTPGet = false;

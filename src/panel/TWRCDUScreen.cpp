@@ -4,6 +4,7 @@
 #include "panel/TWRCDUCellColour.h"
 
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cstring>
@@ -35,6 +36,9 @@ TWRCDUScreen::TWRCDUScreen(const QRectF &frame, QWidget *parent)
     : UIView(frame, parent)
 {
     setBackgroundColor(Qt::transparent);
+    m_nextFrame.setSingleShot(true);
+    m_nextFrame.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextFrame, &QTimer::timeout, this, &TWRCDUScreen::redrawIfChanged);
     clearScreen();
 }
 
@@ -176,10 +180,27 @@ void TWRCDUScreen::cellsChanged()
 void TWRCDUScreen::redrawIfChanged()
 {
     m_redrawPending = false;
+    if (m_nextFrame.isActive())
+        return; // the redraw of the next frame is already booked
+    const qint64 wait = m_sinceRedraw.isValid() ? frameIntervalMs() - m_sinceRedraw.elapsed() : 0;
+    if (wait > 0) {
+        m_nextFrame.start(int(wait));
+        return;
+    }
     if (std::memcmp(&m_drawnScreen, &m_screen, sizeof m_screen) == 0)
         return;
     m_drawnScreen = m_screen;
+    m_sinceRedraw.start();
     update();
+}
+
+int TWRCDUScreen::frameIntervalMs() const
+{
+    constexpr qreal usualRefreshRate = 60.0;
+    const QScreen *display = QWidget::screen();
+    const qreal rate
+        = display && display->refreshRate() >= 1.0 ? display->refreshRate() : usualRefreshRate;
+    return std::max(1, int(1000.0 / rate));
 }
 
 char TWRCDUScreen::characterAt(uint8_t row, uint8_t col) const

@@ -4,7 +4,9 @@
 #include "panel/twmp_fmc_screen.h"
 #include "ui/UIView.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 #include <span>
@@ -84,14 +86,19 @@ private:
     template<class Map> void replaceLine(qint64 row, Map map);
     // Asks for a redraw once the writes of this event-loop pass are done, and only when the
     // cells differ from those last drawn: pages are rewritten in place ten times a second
-    // (a line is blanked, then written again) with mostly the same text.
+    // (a line is blanked, then written again) with mostly the same text. At most one redraw
+    // per display frame: the datagrams of one simulator frame arrive in several passes, and
+    // drawing each would cost time and show half-written pages.
     void cellsChanged();
     void redrawIfChanged();
+    int frameIntervalMs() const;
 
     twmp_fmc_screen_s m_screen {};
     twmp_fmc_screen_s m_drawnScreen {};
     bool m_redrawPending = false;
     double m_brightness = 1.0;
+    QElapsedTimer m_sinceRedraw;
+    QTimer m_nextFrame;
     qint64 m_rows = 14;
     qint64 m_cols = 25;
     TWRCDUScreenPainter m_painter;

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,145 @@ TEST_F(MainController, AKeyBetweenTheAgeingAndTheNextTickSendsNothing)
     EXPECT_FALSE(receiveMid(simulator, 0x21001F60));
 }
 
+TEST_F(MainController, ReadsADatagramInTheEventLoopPassAfterItArrives)
+{
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, 0x01000001);
+    ASSERT_TRUE(controller->readsOnReadiness());
+    // No tick is called: were datagrams read only by the 0.1 s tick, most passes would miss.
+    for (char letter = 'A'; letter <= 'T'; ++letter) {
+        simulator.sendTo(
+            busPort, Datagram().text(TWMP_MID_LEFT_LINE + 3, std::string(1, letter)).bytes());
+        waitForLoopbackDelivery();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controller->fmc()->screen()->characterAt(3, 0), letter);
+    }
+    const QStringList link = controller->linkLines();
+    ASSERT_EQ(link.size(), 2);
+    EXPECT_EQ(link[0], targetText(simulator));
+    EXPECT_FALSE(link[1].startsWith(QStringLiteral("0.0/S"))) << link[1].toStdString();
+}
+
+TEST_F(MainController, AFloodOfJunkIsReadInBoundedBitesWhileTheEventLoopTurns)
+{
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, 0x01000001);
+    constexpr int junkCount = 100;
+    constexpr int bite = 10;
+    twmp_net_set_tick_limit(bite);
+    PeerSocket flooder;
+    for (int i = 0; i < junkCount; ++i)
+        flooder.sendTo(busPort, std::vector<uint8_t>(32, 0xEE));
+    simulator.sendTo(busPort, Datagram().text(TWMP_MID_LEFT_LINE + 3, "after").bytes());
+    waitForLoopbackDelivery();
+
+    int timerRuns = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] { ++timerRuns; });
+    other.start(0);
+    int passes = 0;
+    while (controller->fmc()->screen()->characterAt(3, 0) != 'A' && passes < 10 * junkCount) {
+        QCoreApplication::processEvents();
+        ++passes;
+    }
+    EXPECT_EQ(controller->fmc()->screen()->characterAt(3, 0), 'A');
+    // The controller's own tick may take a bite or two besides.
+    EXPECT_GE(passes, junkCount / bite - 2);
+    EXPECT_GE(timerRuns, passes - 1) << "other events ran between the bites";
+}
+
+TEST_F(MainController, NoLinkMarksASilentTargetAndClearsWhenItAnnouncesAgain)
+{
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, 0x01000001);
+    const std::int64_t heard = TestClock::now;
+    const struct {
+        std::int64_t silence;
+        bool marked;
+    } silences[] = {{0, false}, {3, false}, {4, true}, {2, false}, {30, true}, {60, true}};
+    for (const auto &silence : silences) {
+        TestClock::now = heard + silence.silence;
+        controller->showTime();
+        EXPECT_EQ(controller->fmc()->linkLost(), silence.marked) << silence.silence << " s";
+        EXPECT_EQ(controller->linkLost(), silence.marked) << silence.silence << " s";
+    }
+    EXPECT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUX737")
+        << "the page stays under the mark";
+
+    // A false alarm must never eat a key.
+    TWRCDUButton *key = controller->fmc()->buttonWithTag(QStringLiteral("A"));
+    key->setSilentButton(true);
+    key->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(receiveMid(simulator, 0x21001F60));
+
+    announce(simulator);
+    EXPECT_TRUE(tickUntil([&] { return !controller->fmc()->linkLost(); }));
+
+    // Ageing to the menu after a minute stays as it was.
+    TestClock::now += TWMP_TARGET_SILENCE_LIMIT + 1;
+    EXPECT_TRUE(tickUntil([&] { return qobject_cast<TWRCDUAPPM *>(controller->fmc()); }));
+    EXPECT_FALSE(controller->fmc()->linkLost());
+}
+
+TEST_F(MainController, TheHtmlAircraftLosesItsLinkWithoutPagesForMoreThanThreeSeconds)
+{
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, 0x01000004);
+    // Announces keep coming; only the pages fail.
+    const auto secondsLater = [&](std::int64_t seconds) {
+        TestClock::now += seconds;
+        announce(simulator);
+        const qsizetype asked = pageServer.requests().size();
+        tickUntil([&] {
+            return pageServer.requests().size() > asked && !controller->htmlPoll().isFetching();
+        });
+        QCoreApplication::processEvents(); // the queued end of the fetch
+        controller->showTime();
+        return controller->fmc()->linkLost();
+    };
+    EXPECT_FALSE(secondsLater(0));
+    LoopbackHttpAnswer failing;
+    failing.status = 500;
+    pageServer.answerWith(failing);
+    EXPECT_FALSE(secondsLater(3));
+    EXPECT_TRUE(secondsLater(1));
+    LoopbackHttpAnswer page;
+    page.body = "<div id=\"R00C03\">Q</div>";
+    pageServer.answerWith(page);
+    EXPECT_FALSE(secondsLater(0));
+    EXPECT_EQ(controller->fmc()->screen()->characterAt(0, 3), 'Q');
+}
+
+TEST_F(MainController, AKeyOnTheHtmlAircraftFetchesThePageAtOnceAndOnceMoreShortlyAfter)
+{
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, 0x01000004);
+    ASSERT_TRUE(loopbackWaitUntil([&] { return !controller->htmlPoll().isFetching(); }));
+
+    const qsizetype before = pageServer.requests().size();
+    controller->fmcButtonPressed(QVariant::fromValue(0x21001F60u));
+    EXPECT_TRUE(controller->htmlPoll().isFetching()) << "no wait for the next poll";
+    EXPECT_TRUE(pageServer.waitForRequests(before + 2, 2000));
+
+    // A key while a fetch is in flight gets its fetch once that one has ended: never two at once.
+    LoopbackHttpAnswer slow;
+    slow.body = "<div id=\"R00C03\">S</div>";
+    slow.delayMs = 200;
+    pageServer.answerWith(slow);
+    ASSERT_TRUE(loopbackWaitUntil([&] { return !controller->htmlPoll().isFetching(); }));
+    const qsizetype inFlight = pageServer.requests().size();
+    controller->fmcButtonPressed(QVariant::fromValue(0x21001F60u));
+    ASSERT_TRUE(controller->htmlPoll().isFetching());
+    controller->fmcButtonPressed(QVariant::fromValue(0x21001F61u));
+    EXPECT_TRUE(pageServer.waitForRequests(inFlight + 2, 3000));
+}
+
 TEST_F(MainController, TheResetKeyReturnsToTheMenu)
 {
     PeerSocket simulator;
@@ -366,6 +506,21 @@ TEST_F(MainController, TheResetKeyReturnsToTheMenu)
     QCoreApplication::processEvents();
     EXPECT_NE(qobject_cast<TWRCDUAPPM *>(controller->fmc()), nullptr);
     EXPECT_FALSE(controller->hasActiveTarget());
+}
+
+TEST(LinkStats, CountsBurstsOfMessagesAsFramesWithinTheWindow)
+{
+    TWRCDULinkStats stats;
+    EXPECT_EQ(stats.ageMs(0), -1);
+    // Ten frames a second, each a burst of four datagrams' messages a millisecond apart.
+    for (qint64 frame = 0; frame < 60; ++frame)
+        for (qint64 message = 0; message < 4; ++message)
+            stats.noteMessage(frame * 100 + message);
+    EXPECT_DOUBLE_EQ(stats.frameRate(5903), 10.0);
+    EXPECT_EQ(stats.ageMs(5903), 0);
+    EXPECT_EQ(stats.ageMs(7003), 1100);
+    EXPECT_DOUBLE_EQ(stats.frameRate(7003), 7.8) << "frames older than five seconds drop out";
+    EXPECT_DOUBLE_EQ(stats.frameRate(20000), 0.0);
 }
 
 } // namespace

@@ -21,6 +21,14 @@ def is_green(r, g, b):
     return g > 180 and r < 90 and b < 90
 
 
+def is_dimmed_green(r, g, b):
+    return g > 70 and r < 50 and b < 50
+
+
+def is_orange(r, g, b):
+    return r > 200 and 170 < g < 240 and b < 140
+
+
 class SimulatorSession(unittest.TestCase):
     def setUp(self):
         self.app = desk.Application(ARGS.app)
@@ -71,10 +79,16 @@ class SimulatorSession(unittest.TestCase):
         silenced = time.monotonic()
         # The bus keeps a silent target for 60 s; the menu FMC comes back after that.
         time.sleep(55)
-        self.assertEqual(
-            desk.count_pixels(self.app.screenshot(), desk.SCREEN_AREA, is_green) > 50,
-            True,
+        silent_page = self.app.screenshot()
+        self.assertGreater(
+            desk.count_pixels(silent_page, desk.SCREEN_AREA, is_dimmed_green),
+            50,
             "the page left before the target aged out",
+        )
+        self.assertGreater(
+            desk.count_pixels(silent_page, desk.SCREEN_AREA, is_orange),
+            50,
+            "no NO LINK mark over the silent simulator's page",
         )
         self.wait_until(
             lambda: desk.differing_pixels(self.app.screenshot(), self.waiting_page, desk.SCREEN_AREA)

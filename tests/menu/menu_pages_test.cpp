@@ -91,6 +91,28 @@ TEST_F(MenuPages, IdentPageShowsNameVersionAndNotice)
     EXPECT_EQ(cell(12, 0).colour, packed(TWAPPColour::yellowColour()));
 }
 
+TEST_F(MenuPages, IdentPageShowsTheLinkAndKeepsItUpToDate)
+{
+    started();
+    TWRCDU *base = panel.get(); // the controller reports through the base panel
+    base->setLinkLines({QStringLiteral("127.0.0.1:49001"), QStringLiteral("9.8/S  AGE 0.1S")});
+    press("IDENT");
+    EXPECT_EQ(row(4).trimmed(), "LINK");
+    EXPECT_EQ(row(5).trimmed(), "127.0.0.1:49001");
+    EXPECT_EQ(row(6).trimmed(), "9.8/S  AGE 0.1S");
+
+    base->setLinkLines({QStringLiteral("127.0.0.1:49001"), QStringLiteral("0.0/S  AGE 4.2S")});
+    EXPECT_EQ(row(6).trimmed(), "0.0/S  AGE 4.2S");
+    base->setLinkLines({});
+    EXPECT_EQ(row(5).trimmed(), "NONE");
+    EXPECT_EQ(row(6).trimmed(), "");
+    EXPECT_TRUE(row(8).endsWith(TWAPP::applicationVersionName())) << "the rest stays";
+
+    press("MENU");
+    base->setLinkLines({QStringLiteral("127.0.0.1:49002"), QStringLiteral("1.0/S  AGE 0.0S")});
+    EXPECT_FALSE(row(5).contains(QStringLiteral("49002"))) << "only the IDENT page shows it";
+}
+
 TEST_F(MenuPages, FunctionKeysChooseTheirPages)
 {
     started();

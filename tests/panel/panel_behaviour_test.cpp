@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -218,6 +220,58 @@ TEST(PanelArtwork, MissingImagesLeaveOutWhatTheyDrawButKeepTheKeypad)
         EXPECT_TRUE(key->frame().size().isNull()) << key->buttonTag().toStdString();
     EXPECT_NE(panel->buttonWithTag("OVFY"), nullptr);
     EXPECT_EQ(panel->screen()->numberOfCols(), 24);
+}
+
+} // namespace
+
+namespace {
+
+int brightest(const QImage &image, const QRect &area)
+{
+    int most = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            most = std::max(most, qGray(image.pixel(x, y)));
+    return most;
+}
+
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                    + std::abs(pixel.blue() - colour.blue())
+                < 40;
+        }
+    return count;
+}
+
+TEST(PanelLinkMark, DimsThePageUnderTheMarkAndLiftsWithoutATrace)
+{
+    const std::unique_ptr<TWRCDU> panel(TWRCDU::create<TWRCDUX737>(panelFrame));
+    TWRCDUScreen *screen = panel->screen();
+    screen->setLeftLine(0, "ROUTE");
+    const auto render = [&] { return renderWidget(*panel).convertToFormat(QImage::Format_RGB32); };
+    const QImage plain = render();
+
+    panel->setLinkLost(true);
+    EXPECT_TRUE(panel->linkLost());
+    const QImage marked = render();
+    const QRect area = screen->geometry();
+    const QRect firstRow(
+        area.x(), area.y(), area.width(), area.height() / int(screen->numberOfRows()));
+    EXPECT_GT(brightest(plain, firstRow), 200);
+    EXPECT_LT(brightest(marked, firstRow), 160) << "dimmed";
+    EXPECT_GT(brightest(marked, firstRow), 60) << "still readable";
+    QRect middle(0, 0, 120, 40);
+    middle.moveCenter(area.center());
+    EXPECT_GT(pixelsNear(marked, middle, TWAPPColour::orangeColour()), 50) << "the NO LINK text";
+
+    panel->setLinkLost(false);
+    EXPECT_FALSE(panel->linkLost());
+    EXPECT_EQ(render(), plain);
 }
 
 } // namespace

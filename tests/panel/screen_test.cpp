@@ -2,6 +2,8 @@
 #include "panel/TWRCDUScreen.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEvent>
 
 #include <gtest/gtest.h>
@@ -249,15 +251,19 @@ TEST_F(ScreenTest, FillScreenCoversOnlyTheCellsInUse)
 
 namespace {
 
-// Counts the paints of a widget.
+// Counts the paints of a screen and notes the top-left character each one drew.
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    char lastPainted = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *object, QEvent *event) override
     {
-        paints += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            lastPainted = static_cast<TWRCDUScreen *>(object)->characterAt(0, 0);
+        }
         return false;
     }
 };
@@ -270,10 +276,12 @@ TEST_F(ScreenTest, RedrawsOnlyWhenAPassLeavesOtherCells)
     screen.show();
     PaintCounter counter;
     screen.installEventFilter(&counter);
+    // Redraws are held to one per display frame: a few frames' time lets a due one happen.
     const auto settle = [&] {
         counter.paints = 0;
-        for (int pass = 0; pass < 3; ++pass)
-            QCoreApplication::processEvents();
+        const QDeadlineTimer frames(100);
+        while (!frames.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return counter.paints;
     };
     settle();
@@ -286,4 +294,27 @@ TEST_F(ScreenTest, RedrawsOnlyWhenAPassLeavesOtherCells)
     screen.setCharacter('X', 3, 0);
     screen.setFontSize(20, 3, 1);
     EXPECT_EQ(settle(), 1);
+}
+
+TEST_F(ScreenTest, AStreamOfChangesRedrawsAtMostOncePerFrameAndEndsOnTheLastCells)
+{
+    screen.show();
+    PaintCounter counter;
+    screen.installEventFilter(&counter);
+    // A change in every event-loop pass for 200 ms, as a flood of cell datagrams would bring.
+    QElapsedTimer clock;
+    clock.start();
+    char chr = 'A';
+    while (clock.elapsed() < 200) {
+        screen.setCharacter(chr, 0, 0);
+        chr = chr == 'Z' ? 'A' : char(chr + 1);
+        QCoreApplication::processEvents();
+    }
+    const QDeadlineTimer lastFrame(100);
+    while (!lastFrame.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 frames = clock.elapsed() / 16 + 2;
+    EXPECT_GE(counter.paints, 2);
+    EXPECT_LE(counter.paints, frames);
+    EXPECT_EQ(counter.lastPainted, screen.characterAt(0, 0)) << "the last change was drawn";
 }
