@@ -2,6 +2,7 @@
 
 #include "controller/Logging.h"
 #include "controller/TWRCDUPanelForType.h"
+#include "controller/TWRCDUStreamRecorder.h"
 #include "menu/TWRCDUAPPM.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDUPanelClasses.h"
@@ -11,6 +12,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +32,21 @@ bool isPlainAscii(const QString &text)
     return true;
 }
 
-// Hands every received bus message to the panel on screen.
-void routeToPanel(uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context)
+QString targetName(const sockaddr_in &address)
 {
-    auto *controller = static_cast<TWRCDUMainViewController *>(context);
-    if (TWRCDU *panel = controller->fmc())
-        panel->processMID(mid, payload, from);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(address.sin_port));
+}
+
+uint32_t kindOf(const twmp_net_tgt_list_s &target)
+{
+    return target.type >> 24;
+}
+
+bool samePeer(const sockaddr_in &a, const sockaddr_in &b)
+{
+    return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
 }
 
 } // namespace
@@ -54,8 +65,9 @@ TWRCDUMainViewController::TWRCDUMainViewController(
 
     twmp_net_set_failure_handler(&TWRCDUMainViewController::busFailed, this);
     twmp_net_open(endpoints.busAddress, endpoints.busPort, TWMP_NODE_RCDU);
-    twmp_net_set_mid_handler(routeToPanel, this);
+    twmp_net_set_mid_handler(&TWRCDUMainViewController::routeToPanel, this);
     twmp_net_route_mids(true);
+    m_lastTarget = TWRCDUMenuSettings::lastTarget();
 }
 
 TWRCDUMainViewController::~TWRCDUMainViewController()
@@ -64,8 +76,53 @@ TWRCDUMainViewController::~TWRCDUMainViewController()
     twmp_net_route_mids(false);
     twmp_net_set_mid_handler(nullptr, nullptr);
     twmp_net_set_failure_handler(nullptr, nullptr);
+    twmp_net_set_datagram_handler(nullptr, nullptr);
     forgetTarget();
     delete m_fmc;
+}
+
+void TWRCDUMainViewController::recordStream(const QString &path)
+{
+    m_recorder = std::make_unique<TWRCDUStreamRecorder>(path);
+    twmp_net_set_datagram_handler(&TWRCDUMainViewController::recordDatagram, this);
+}
+
+void TWRCDUMainViewController::recordDatagram(
+    const uint8_t *datagram, uint32_t size, const sockaddr_in *from, void *context)
+{
+    auto *controller = static_cast<TWRCDUMainViewController *>(context);
+    if (controller->m_recorder && controller->isActiveTarget(from))
+        controller->m_recorder->record(datagram, size);
+}
+
+void TWRCDUMainViewController::routeToPanel(
+    uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context)
+{
+    auto *controller = static_cast<TWRCDUMainViewController *>(context);
+    controller->noteMessage(mid, from);
+    if (TWRCDU *panel = controller->fmc())
+        panel->processMID(mid, payload, from);
+}
+
+void TWRCDUMainViewController::noteMessage(uint32_t mid, const sockaddr_in *from)
+{
+    if (!isActiveTarget(from))
+        return;
+    const int64_t now = twmp_now();
+    if (mid != TWMP_MID_ANNOUNCE) {
+        if (!twmp_mid_is_bus_control(mid))
+            m_lastStreamed = now;
+        return;
+    }
+    // Subscribing again is harmless to a simulator that still streams; one that restarted
+    // would otherwise wait for the 15-second renewal.
+    if (now - m_lastStreamed < resubscribeAfter)
+        return;
+    m_lastStreamed = now;
+    qCInfo(rcduController) << "subscribing again to the silent" << targetName(m_activeAddress);
+    char address[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &m_activeAddress.sin_addr, address, sizeof address);
+    twmp_net_subscribe(address, ntohs(m_activeAddress.sin_port));
 }
 
 void TWRCDUMainViewController::loadView()
@@ -93,6 +150,7 @@ void TWRCDUMainViewController::showPanel(TWRCDU *panel)
 void TWRCDUMainViewController::showTime()
 {
     followTarget();
+    followLastTarget();
     pollHTMLPage();
     if (m_fmc)
         m_fmc->showTime(this);
@@ -156,12 +214,53 @@ void TWRCDUMainViewController::followTarget()
         forgetTarget();
     } else if (target != m_activeTarget) {
         m_activeTarget = target;
+        m_lastStreamed = twmp_now();
         if (m_fmc) {
             m_fmc->clearDisplay();
             m_fmc->setSideButtonTargets();
         }
         sendStreamingRequest();
     }
+}
+
+bool TWRCDUMainViewController::isLastTarget(const twmp_net_tgt_list_s &target) const
+{
+    return m_lastTarget && kindOf(target) == m_lastTarget->kind
+        && target.addr.sin_addr.s_addr == m_lastTarget->address;
+}
+
+bool TWRCDUMainViewController::isSibling(const twmp_net_tgt_list_s &target) const
+{
+    return std::any_of(m_siblings.begin(), m_siblings.end(),
+        [&](const sockaddr_in &sibling) { return samePeer(sibling, target.addr); });
+}
+
+void TWRCDUMainViewController::followLastTarget()
+{
+    // A target chosen but not yet found is the tick's to settle.
+    if (!m_lastTarget || (!m_activeTarget && m_activeAddress.sin_port != 0))
+        return;
+    const int64_t now = twmp_now();
+    const auto alive
+        = [&](const twmp_net_tgt_list_s &target) { return now - target.heard <= reconnectSilence; };
+    if (m_activeTarget && alive(*m_activeTarget)) {
+        m_siblings.clear();
+        for (const twmp_net_tgt_list_s *target = twmp_tgt_first(); target; target = target->next)
+            if (target != m_activeTarget && isLastTarget(*target))
+                m_siblings.push_back(target->addr);
+        return;
+    }
+    const twmp_net_tgt_list_s *found = nullptr;
+    for (const twmp_net_tgt_list_s *target = twmp_tgt_first(); target && !found;
+         target = target->next)
+        if (target != m_activeTarget && isLastTarget(*target) && alive(*target)
+            && !isSibling(*target))
+            found = target;
+    if (!found || !TWRCDUMenuSettings::autoSelect())
+        return;
+    qCInfo(rcduController) << "choosing the last target again:" << targetName(found->addr);
+    // The next tick makes it active, subscribes to it and unsubscribes the silent one.
+    m_activeAddress = found->addr;
 }
 
 void TWRCDUMainViewController::pollHTMLPage()
@@ -211,8 +310,13 @@ void TWRCDUMainViewController::selectTarget(const QVariant &target)
     const int port = std::atoi(parts[1].toLatin1().constData());
     if (port < 1 || port > 65535)
         return;
-    if (const twmp_net_tgt_list_s *known = twmp_tgt_find(parts[0].toLatin1().constData(), port))
-        m_activeAddress = known->addr;
+    const twmp_net_tgt_list_s *known = twmp_tgt_find(parts[0].toLatin1().constData(), port);
+    if (!known)
+        return;
+    m_activeAddress = known->addr;
+    m_lastTarget = TWRCDUMenuSettings::LastTarget {kindOf(*known), known->addr.sin_addr.s_addr};
+    TWRCDUMenuSettings::storeLastTarget(*m_lastTarget);
+    m_siblings.clear();
 }
 
 void TWRCDUMainViewController::fmcButtonPressed(const QVariant &mid)
@@ -248,6 +352,8 @@ void TWRCDUMainViewController::setAppMenuFMC()
 
 void TWRCDUMainViewController::resetFMC(QObject *)
 {
+    // The user wants the list: the last target is no longer followed in this run.
+    m_lastTarget.reset();
     m_htmlPoll.cancel();
     setAppMenuFMC();
 }
@@ -259,6 +365,8 @@ void TWRCDUMainViewController::fmcTypeHasChanged()
     m_htmlPoll.cancel();
     const uint32_t fmcType = m_fmc->fmcType();
     if (fmcType == 0) {
+        // The simulator has no FMC to show: following it again would only bounce back here.
+        m_lastTarget.reset();
         setAppMenuFMC();
         return;
     }

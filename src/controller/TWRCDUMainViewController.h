@@ -2,6 +2,7 @@
 
 #include "bus/twmp_net.h"
 #include "controller/TWRCDUHTMLPoll.h"
+#include "menu/TWRCDUMenuSettings.h"
 #include "panel/TWRCDU.h"
 #include "ui/UIViewController.h"
 
@@ -11,6 +12,9 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <netinet/in.h>
 
@@ -22,10 +26,17 @@ struct TWRCDUEndpoints {
     quint16 htmlPagePort = TWRCDUHTMLPoll::pagePort;
 };
 
+class TWRCDUStreamRecorder;
+
 // The window's root controller: owns the panel on screen, runs the bus from its two timers,
 // follows the target the user chose, subscribes to it, puts up the panel for the FMC type the
 // simulator reports and returns to the menu FMC when the target goes away. It is the delegate
 // of every panel it makes.
+//
+// It also follows the target the user chose last (its kind and host, remembered across runs):
+// when that simulator announces at start, after the menu came back because it fell silent, or
+// after it restarted on another port, it is chosen again by itself, unless the user turned
+// that off or left it with RST.
 class TWRCDUMainViewController : public UIViewController {
     Q_OBJECT
 
@@ -33,6 +44,16 @@ public:
     explicit TWRCDUMainViewController(
         const TWRCDUEndpoints &endpoints = {}, QObject *parent = nullptr);
     ~TWRCDUMainViewController() override;
+
+    // A target not heard for longer than this (bus clock seconds) counts as gone when the last
+    // target is followed: simulators announce once a second.
+    static constexpr int64_t reconnectSilence = 3;
+    // The active target is asked for its stream again when it announces after sending nothing
+    // else for this long: it restarted on the same port and forgot the subscription.
+    static constexpr int64_t resubscribeAfter = 2;
+
+    // From now on every datagram from the active target goes to the recording file.
+    void recordStream(const QString &path);
 
     TWRCDU *fmc() const { return m_fmc; }
 
@@ -66,6 +87,15 @@ protected:
 
 private:
     void followTarget();
+    // Chooses the last target again when it announces while nothing else is chosen.
+    void followLastTarget();
+    bool isLastTarget(const twmp_net_tgt_list_s &target) const;
+    bool isSibling(const twmp_net_tgt_list_s &target) const;
+    void noteMessage(uint32_t mid, const sockaddr_in *from);
+    static void routeToPanel(
+        uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context);
+    static void recordDatagram(
+        const uint8_t *datagram, uint32_t size, const sockaddr_in *from, void *context);
     void pollHTMLPage();
     void forgetTarget();
     void showPanel(TWRCDU *panel);
@@ -82,4 +112,12 @@ private:
     int m_htmlPollCountdown = 1;
     bool m_pluginVersionChecked = false;
     QString m_busProblem;
+    // The target to follow by itself; none once the user left it.
+    std::optional<TWRCDUMenuSettings::LastTarget> m_lastTarget;
+    // Other simulators of the same kind on the same host, seen while the active target was
+    // alive: when it falls silent, only one that was not there before is its restart.
+    std::vector<sockaddr_in> m_siblings;
+    // Bus clock second of the last stream message (or subscription) of the active target.
+    int64_t m_lastStreamed = 0;
+    std::unique_ptr<TWRCDUStreamRecorder> m_recorder;
 };

@@ -5,22 +5,27 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "bus/twmp_net.h"
+#include "record/twmp_rec.h"
 
 namespace {
 
@@ -183,13 +188,15 @@ public:
         return datagram;
     }
 
-    // One message without payload, built by the application's codec.
-    void sendMid(std::uint32_t mid)
+    void setSimPort(quint16 port) { simPort_ = port; }
+
+    // One message, built by the application's codec, from a node of the given word.
+    void sendMid(std::uint32_t mid, std::uint32_t nodeWord = 0x82040100)
     {
         const std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(
             twmp_pkt_new(), &twmp_pkt_free);
-        pkt->type = 0x82040100;
-        ASSERT_EQ(twmp_pkt_add(pkt.get(), mid, nullptr), 1);
+        pkt->type = nodeWord;
+        ASSERT_EQ(twmp_pkt_add(pkt.get(), mid, &nodeWord), 1);
         socket_.writeDatagram(
             reinterpret_cast<const char *>(pkt.get()), pkt->len, QHostAddress::LocalHost, simPort_);
     }
@@ -406,6 +413,105 @@ TEST(FmcSim, HtmlAircraftServesItsPageAndStreamsNoScreen)
     EXPECT_TRUE(posInit.contains(
         R"(<div id="R08C06" style="color:rgb(255,255,255);font-size:23px;">&#9744;</div>)"))
         << "the boxes of a required entry";
+}
+
+// Without --to it announces only by multicast (switched off here), so a CDU that calls its
+// printed port by hand is answered by its announce, and nothing else comes.
+TEST(FmcSim, PrintsItsPortAndAnswersTheAnnounceOfACallingCdu)
+{
+    AppSocket app;
+    FmcSim sim({});
+    const QByteArray portLine = sim.waitForLine("port ");
+    app.setSimPort(static_cast<quint16>(portLine.mid(5).toUInt()));
+    ASSERT_NE(app.simPort(), 0);
+
+    app.sendMid(TWMP_MID_ANNOUNCE, 0x08040100); // another simulator: not a caller
+    app.sendMid(TWMP_MID_ANNOUNCE);
+    const QByteArray answer = app.receive(2000);
+    ASSERT_EQ(answer.size(), 32);
+    EXPECT_EQ(wordAt(answer, 24), TWMP_MID_ANNOUNCE);
+    EXPECT_EQ(wordAt(answer, 28), 0x08040100u);
+    EXPECT_TRUE(app.receive(1500).isEmpty()) << "one answer per announce, and no --to";
+}
+
+std::vector<QByteArray> lineDatagrams()
+{
+    std::vector<QByteArray> datagrams;
+    for (const char *text : {"ONE", "TWO", "THREE"}) {
+        const std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(
+            twmp_pkt_new(), &twmp_pkt_free);
+        pkt->type = 0x08040100;
+        char payload[32] = {};
+        std::strncpy(payload, text, sizeof payload - 1);
+        EXPECT_EQ(twmp_pkt_add(pkt.get(), TWMP_MID_LEFT_LINE + 1, payload), 1);
+        datagrams.emplace_back(reinterpret_cast<const char *>(pkt.get()), pkt->len);
+    }
+    return datagrams;
+}
+
+TEST(FmcSim, ReplaysARecordingToItsSubscriberAtItsPace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("three.rcdurec");
+    const std::vector<QByteArray> datagrams = lineDatagrams();
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        twmp_rec_writer writer(file, 0);
+        std::uint64_t time = 0;
+        for (const QByteArray &datagram : datagrams) {
+            writer.write(time, reinterpret_cast<const std::uint8_t *>(datagram.constData()),
+                static_cast<std::size_t>(datagram.size()));
+            time += 200'000;
+        }
+    }
+    AppSocket app;
+    FmcSim sim({"--to", app.to(), "--replay", path, "--speed", "2"});
+    ASSERT_FALSE(app.receive().isEmpty());
+    app.sendMid(TWMP_MID_SUBSCRIBE);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<QByteArray> replayed;
+    while (replayed.size() < datagrams.size() && clock.elapsed() < kWaitMs) {
+        const QByteArray datagram = app.receive();
+        if (datagram.size() > 24 && wordAt(datagram, 24) != TWMP_MID_ANNOUNCE)
+            replayed.push_back(datagram);
+    }
+    EXPECT_GE(clock.elapsed(), 150) << "0.4 s of recording at twice the speed";
+    EXPECT_EQ(replayed, datagrams);
+    EXPECT_EQ(sim.waitForLine("replay done"), "replay done 3");
+}
+
+TEST(FmcSim, RefusesABrokenRecordingOrSpeedWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString cut = dir.filePath("cut.rcdurec");
+    {
+        std::ofstream file(cut.toStdString(), std::ios::binary);
+        twmp_rec_writer writer(file, 0);
+        const QByteArray datagram = lineDatagrams().front();
+        writer.write(0, reinterpret_cast<const std::uint8_t *>(datagram.constData()),
+            static_cast<std::size_t>(datagram.size()));
+        file.flush();
+        std::filesystem::resize_file(cut.toStdString(), 20 + 12 + 5);
+    }
+    const struct {
+        QStringList arguments;
+        const char *reason;
+    } cases[] = {
+        {{"--replay", dir.filePath("missing")}, "cannot open"},
+        {{"--replay", cut}, "the record at byte 20 is cut short"},
+        {{"--replay", FMC_SIM_PATH}, "not a bus recording"},
+        {{"--replay", cut, "--speed", "0"}, "--speed wants"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        QProcess process;
+        process.start(FMC_SIM_PATH, QStringList {"--no-multicast"} + c.arguments);
+        ASSERT_TRUE(process.waitForFinished(kWaitMs));
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_TRUE(process.readAllStandardError().contains(c.reason));
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << "it never started";
+    }
 }
 
 // Our own bus finds the stand-in, subscribes to it, decodes its page and sends it a key.
