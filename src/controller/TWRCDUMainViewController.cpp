@@ -259,8 +259,9 @@ void TWRCDUMainViewController::followLastTarget()
     if (!found || !TWRCDUMenuSettings::autoSelect())
         return;
     qCInfo(rcduController) << "choosing the last target again:" << targetName(found->addr);
-    // The next tick makes it active, subscribes to it and unsubscribes the silent one.
+    // Made active at once: subscribed to, and the silent one unsubscribed.
     m_activeAddress = found->addr;
+    followTarget();
 }
 
 void TWRCDUMainViewController::pollHTMLPage()

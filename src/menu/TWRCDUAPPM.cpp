@@ -6,6 +6,7 @@
 #include "menu/Logging.h"
 #include "menu/TWRCDUCallEntry.h"
 #include "menu/TWRCDUMenuSettings.h"
+#include "menu/TWRCDUTargetCaption.h"
 #include "menu/TWSKYMETAR.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDUButton.h"
@@ -34,6 +35,7 @@ constexpr uint8_t titleFontSize = 25;
 constexpr uint8_t captionFontSize = 20;
 constexpr uint8_t errorFontSize = 23;
 constexpr qint64 errorRow = 12;
+const QString noAnswer = QStringLiteral("NO ANSWER");
 
 constexpr uint32_t midPrevPage = 0x21001F54;
 constexpr uint32_t midNextPage = 0x21001F55;
@@ -307,8 +309,14 @@ void TWRCDUAPPM::advanceCall()
     const uint32_t before = m_callState;
     if (!target || target->heard < 1) {
         // Still calling, or the established target has gone.
-        if (m_callState == CallEstablished)
+        if (m_callState == CallEstablished) {
             m_callState = CallIdle;
+        } else if (twmp_now() - m_callStarted >= callAnswerLimit) {
+            // The address stays on the page, to be corrected or tried again.
+            twmp_tgt_uncall(TWRCDUCallEntry::addressText(m_callAddress).c_str(), m_callPort);
+            m_callState = CallIdle;
+            m_callErrorMessage = noAnswer;
+        }
     } else {
         // Heard at last: from now on it ages out like an announced target.
         target->active = target->heard;
@@ -377,10 +385,19 @@ void TWRCDUAPPM::showMenu()
     display->setLeftLine(4, "< SELECT SIM / FMC");
     display->setLeftLine(6, "< CALL SIM ON IP ADDR");
     display->setLeftLine(8, "< DOWNLOAD METAR");
+    display->setLeftLine(
+        10, TWRCDUMenuSettings::autoSelect() ? "< AUTO RECONNECT    ON" : "< AUTO RECONNECT   OFF");
     wireKey(leftButtonWithIndex(0), this, "selectIdent");
     wireKey(leftButtonWithIndex(1), this, "selectList");
     wireKey(leftButtonWithIndex(2), this, "selectCall");
     wireKey(leftButtonWithIndex(3), this, "selectMETAR");
+    wireKey(leftButtonWithIndex(4), this, "toggleAutoSelect");
+}
+
+void TWRCDUAPPM::toggleAutoSelect(const QVariant &)
+{
+    TWRCDUMenuSettings::storeAutoSelect(!TWRCDUMenuSettings::autoSelect());
+    redraw(&TWRCDUAPPM::showMenu);
 }
 
 void TWRCDUAPPM::refreshTargetList()
@@ -391,7 +408,7 @@ void TWRCDUAPPM::refreshTargetList()
         return;
     }
     TWRCDUScreen *display = screen();
-    for (qint64 row = 2; row <= 12; row += 2)
+    for (qint64 row = 1; row <= 12; ++row)
         display->clearLine(row);
     // Keys beside rows that lost their target must not select it any more.
     clearSideButtonTargets();
@@ -411,6 +428,13 @@ void TWRCDUAPPM::refreshTargetList()
         const std::string label = targetLabel(target->type)
             + TWRCDUCallEntry::addressText(target->addr.sin_addr.s_addr);
         display->setLeftLine(2 + 2 * index, label.c_str());
+        const TWRCDUTargetCaption caption
+            = twrcdu_target_caption(*target, isActiveTarget(&target->addr));
+        const qint64 captionRow = 1 + 2 * index;
+        display->setLeftLine(captionRow, caption.left.constData());
+        display->setRightLine(captionRow, caption.right.constData());
+        display->setLineColour(captionRow, TWAPPColour::lightBlueColour());
+        display->setLineFontSize(captionRow, captionFontSize);
         wireTargetKey(index, *target);
     }
 }
@@ -482,6 +506,11 @@ void TWRCDUAPPM::showCall()
         display->setLeftLine(errorRow, m_callErrorMessage.toLatin1().constData());
         display->setLineColour(errorRow, TWAPPColour::orangeColour());
         display->setLineFontSize(errorRow, errorFontSize);
+        // A call that went unanswered can be tried again from where it failed.
+        if (m_callErrorMessage == noAnswer && hasCallTarget()) {
+            display->setRightLine(errorRow, "RETRY >");
+            wireKey(rightButtonWithIndex(5), this, "setCallConnect");
+        }
         m_callErrorMessage.clear();
     } else if (hasCallTarget()) {
         const char *action = m_callState == CallIdle ? "CONNECT >"
@@ -535,6 +564,7 @@ void TWRCDUAPPM::setCallConnect(const QVariant &)
     if (m_callState != CallIdle)
         return;
     m_callState = Calling;
+    m_callStarted = twmp_now();
     // The address and port passed their checks when they were entered or loaded.
     if (hasCallTarget()) {
         const std::string address = TWRCDUCallEntry::addressText(m_callAddress);

@@ -51,6 +51,8 @@ public:
     static constexpr int targetsPerPage = 6;
     // A called target counts as answering while it was heard this recently, in seconds.
     static constexpr int64_t callSilenceLimit = 16;
+    // A call that nothing has answered for this long, in seconds, gives up.
+    static constexpr int64_t callAnswerLimit = 10;
 
     TWRCDUAPPM(Passkey, const QRectF &frame, QWidget *parent);
 
@@ -112,6 +114,8 @@ public:
     Q_INVOKABLE void setCallPort(const QVariant &sender = {});
     Q_INVOKABLE void setCallConnect(const QVariant &sender = {});
     Q_INVOKABLE void setCallConnectCancel(const QVariant &sender = {});
+    // Turns choosing the last simulator again by itself on or off.
+    Q_INVOKABLE void toggleAutoSelect(const QVariant &sender = {});
     // Takes the airport from the scratchpad and downloads its report.
     Q_INVOKABLE void setMETARAPT(const QVariant &sender = {});
     // Downloads the report of the airport again.
@@ -169,6 +173,8 @@ private:
     uint32_t m_callAddress = 0;
     QString m_callErrorMessage;
     uint32_t m_callState = CallIdle;
+    // Bus clock second at which the call began.
+    int64_t m_callStarted = 0;
     QString m_metarIcao;
     QString m_metarErrorMessage;
     std::optional<QByteArray> m_metarText;

@@ -126,10 +126,10 @@ TEST_F(SocketTest, KeptDatagramsReachTheDatagramHandlerWholeBeforeTheirMessages)
     } seen;
     twmp_net_set_datagram_handler(
         [](const std::uint8_t *bytes, std::uint32_t size, const sockaddr_in *from, void *context) {
-            auto *seen = static_cast<Seen *>(context);
-            seen->datagrams.emplace_back(bytes, bytes + size);
-            seen->ports.push_back(ntohs(from->sin_port));
-            seen->messagesBefore = seen->messages.messages.size();
+            auto *record = static_cast<Seen *>(context);
+            record->datagrams.emplace_back(bytes, bytes + size);
+            record->ports.push_back(ntohs(from->sin_port));
+            record->messagesBefore = record->messages.messages.size();
         },
         &seen);
     PeerSocket simulator;

@@ -32,6 +32,7 @@ class MainController : public BusTest {
 protected:
     MainController()
     {
+        QCoreApplication::setOrganizationName(QStringLiteral("Remote CDU Tests"));
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
         LoopbackHttpAnswer page;

@@ -129,6 +129,7 @@ private:
 TEST(RecordReplay, AReplayedSessionEndsOnTheSameScreen)
 {
     QTemporaryDir dir;
+    QCoreApplication::setOrganizationName(QStringLiteral("Remote CDU Tests"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     const QString recording = dir.filePath("session.rcdurec");
