@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fmc_sim_process.h"
+
 #include "bus/twmp_net.h"
 #include "record/twmp_rec.h"
 
@@ -128,47 +130,6 @@ private:
     }
 };
 
-// The stand-in as a child process; ended with SIGTERM, after which it must exit cleanly.
-class FmcSim {
-public:
-    explicit FmcSim(const QStringList &arguments)
-    {
-        process_.setProgram(FMC_SIM_PATH);
-        process_.setArguments(QStringList {"--no-multicast"} + arguments);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(kWaitMs));
-    }
-    ~FmcSim()
-    {
-        process_.terminate();
-        EXPECT_TRUE(process_.waitForFinished(kWaitMs));
-        EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process_.exitCode(), 0);
-    }
-    FmcSim(const FmcSim &) = delete;
-    FmcSim &operator=(const FmcSim &) = delete;
-
-    // The next line printed that starts with the prefix; lines before it are passed over.
-    QByteArray waitForLine(const QByteArray &prefix)
-    {
-        const QDeadlineTimer deadline(kWaitMs);
-        while (!deadline.hasExpired()) {
-            while (process_.canReadLine()) {
-                const QByteArray line = process_.readLine().trimmed();
-                if (line.startsWith(prefix))
-                    return line;
-            }
-            process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-        }
-        ADD_FAILURE() << "fmc-sim printed no line starting with " << prefix.constData();
-        return {};
-    }
-
-private:
-    QProcess process_;
-};
-
 // A plain UDP socket on 127.0.0.1 standing for the application.
 class AppSocket {
 public:
@@ -231,7 +192,7 @@ std::uint32_t wordAt(const QByteArray &bytes, int offset)
 TEST(FmcSim, AnnouncesItselfEverySecondWithItsKind)
 {
     AppSocket app;
-    FmcSim sim({"--to", app.to(), "--kind", "0x11"});
+    FmcSimProcess sim({"--to", app.to(), "--kind", "0x11"});
     for (int announce = 0; announce < 2; ++announce) {
         const QByteArray datagram = app.receive();
         ASSERT_EQ(datagram.size(), 32);
@@ -247,7 +208,7 @@ TEST(FmcSim, AnnouncesItselfEverySecondWithItsKind)
 TEST(FmcSim, SubscriptionStreamsTheDemoPageUntilUnsubscribed)
 {
     AppSocket app;
-    FmcSim sim({"--to", app.to()});
+    FmcSimProcess sim({"--to", app.to()});
     ASSERT_FALSE(app.receive().isEmpty());
     StreamDecoder decoder;
 
@@ -307,7 +268,7 @@ const std::uint32_t kExec = key(0x5F);
 TEST(FmcSim, KeysArePrintedAndWorkTheDemo)
 {
     AppSocket app;
-    FmcSim sim({"--to", app.to()});
+    FmcSimProcess sim({"--to", app.to()});
     ASSERT_FALSE(app.receive().isEmpty());
     StreamDecoder decoder;
     app.sendMid(TWMP_MID_SUBSCRIBE);
@@ -351,7 +312,7 @@ TEST(FmcSim, KeysArePrintedAndWorkTheDemo)
 TEST(FmcSim, HtmlAircraftServesItsPageAndStreamsNoScreen)
 {
     AppSocket app;
-    FmcSim sim({"--to", app.to(), "--fmc-type", "0x01000004", "--http-port", "0"});
+    FmcSimProcess sim({"--to", app.to(), "--fmc-type", "0x01000004", "--http-port", "0"});
     const QByteArray httpLine = sim.waitForLine("http ");
     const int httpPort = httpLine.mid(5).toInt();
     ASSERT_GT(httpPort, 0);
@@ -420,7 +381,7 @@ TEST(FmcSim, HtmlAircraftServesItsPageAndStreamsNoScreen)
 TEST(FmcSim, PrintsItsPortAndAnswersTheAnnounceOfACallingCdu)
 {
     AppSocket app;
-    FmcSim sim({});
+    FmcSimProcess sim(QStringList {});
     const QByteArray portLine = sim.waitForLine("port ");
     app.setSimPort(static_cast<quint16>(portLine.mid(5).toUInt()));
     ASSERT_NE(app.simPort(), 0);
@@ -465,7 +426,7 @@ TEST(FmcSim, ReplaysARecordingToItsSubscriberAtItsPace)
         }
     }
     AppSocket app;
-    FmcSim sim({"--to", app.to(), "--replay", path, "--speed", "2"});
+    FmcSimProcess sim({"--to", app.to(), "--replay", path, "--speed", "2"});
     ASSERT_FALSE(app.receive().isEmpty());
     app.sendMid(TWMP_MID_SUBSCRIBE);
     QElapsedTimer clock;
@@ -521,7 +482,7 @@ TEST(FmcSim, TheBusFindsSubscribesAndSendsKeys)
     twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
     ASSERT_TRUE(twmp_net_is_open());
     const QString busAddress = "127.0.0.1:" + QString::number(twmp_net_local_port());
-    FmcSim sim({"--to", busAddress});
+    FmcSimProcess sim({"--to", busAddress});
 
     const auto tickUntil = [](const std::function<bool()> &done) {
         const QDeadlineTimer deadline(kWaitMs);

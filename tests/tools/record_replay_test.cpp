@@ -1,5 +1,6 @@
 // A session with the simulator stand-in recorded by the application, then played back by the
 // stand-in to a fresh application: the screen ends the same, pixel for pixel.
+#include "fmc_sim_process.h"
 #include "render_support.h"
 
 #include "bus/twmp_net.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -21,48 +21,6 @@
 namespace {
 
 constexpr int kWaitMs = 20'000;
-
-// The stand-in as a child process, read line by line while the application ticks.
-class FmcSim {
-public:
-    explicit FmcSim(const QStringList &arguments)
-    {
-        process_.setProgram(FMC_SIM_PATH);
-        process_.setArguments(arguments);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(kWaitMs));
-    }
-    ~FmcSim()
-    {
-        process_.terminate();
-        EXPECT_TRUE(process_.waitForFinished(kWaitMs));
-    }
-    FmcSim(const FmcSim &) = delete;
-    FmcSim &operator=(const FmcSim &) = delete;
-
-    // Whether a line starting with the prefix has been printed; the lines before it are dropped.
-    bool printed(const QByteArray &prefix)
-    {
-        process_.waitForReadyRead(0);
-        while (process_.canReadLine())
-            if (process_.readLine().startsWith(prefix))
-                return true;
-        return false;
-    }
-
-    // The number after "port " in the first line.
-    quint16 port()
-    {
-        EXPECT_TRUE(process_.waitForReadyRead(kWaitMs));
-        const QByteArray line = process_.readLine().trimmed();
-        EXPECT_TRUE(line.startsWith("port ")) << line.constData();
-        return static_cast<quint16>(line.mid(5).toUInt());
-    }
-
-private:
-    QProcess process_;
-};
 
 // The application's controller on loopback, following the stand-in.
 class Application {
@@ -96,9 +54,9 @@ public:
         return false;
     }
 
-    void follow(FmcSim &sim)
+    void follow(FmcSimProcess &sim)
     {
-        const QString target = "127.0.0.1:" + QString::number(sim.port());
+        const QString target = "127.0.0.1:" + sim.waitForLine("port ").mid(5);
         ASSERT_TRUE(tickUntil([&] {
             controller_->selectTarget(target);
             return controller_->hasActiveTarget();
@@ -138,7 +96,7 @@ TEST(RecordReplay, AReplayedSessionEndsOnTheSameScreen)
     {
         Application app;
         app.controller().recordStream(recording);
-        FmcSim sim({"--no-multicast", "--to", app.busAddress()});
+        FmcSimProcess sim({"--to", app.busAddress()});
         app.follow(sim);
         ASSERT_TRUE(app.tickUntil([&] { return app.rowContains(12, "POS INIT>"); }));
         // Past the first page: POS INIT, three letters refused as an airport (the MSG light).
@@ -149,7 +107,7 @@ TEST(RecordReplay, AReplayedSessionEndsOnTheSameScreen)
     }
 
     Application app;
-    FmcSim sim({"--no-multicast", "--to", app.busAddress(), "--replay", recording, "--speed", "4"});
+    FmcSimProcess sim({"--to", app.busAddress(), "--replay", recording, "--speed", "4"});
     app.follow(sim);
     ASSERT_TRUE(app.tickUntil([&] { return sim.printed("replay done"); }));
     const QImage replayed = app.screenshot();
