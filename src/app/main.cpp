@@ -19,6 +19,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption record(
         "record", "Record the active simulator's datagrams to FILE (docs/recording.md).", "file");
+    parser.addHelpOption();
     parser.addOption(record);
     parser.process(application);
     TWRCDUDelegate delegate;
