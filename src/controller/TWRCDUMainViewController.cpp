@@ -119,7 +119,8 @@ void TWRCDUMainViewController::noteMessage(uint32_t mid, const sockaddr_in *from
     if (now - m_lastStreamed < resubscribeAfter)
         return;
     m_lastStreamed = now;
-    qCInfo(rcduController) << "subscribing again to the silent" << targetName(m_activeAddress);
+    qCInfo(rcduController) << "subscribing again to" << targetName(m_activeAddress)
+                           << "whose stream has stopped";
     char address[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &m_activeAddress.sin_addr, address, sizeof address);
     twmp_net_subscribe(address, ntohs(m_activeAddress.sin_port));

@@ -105,8 +105,9 @@ int main(int argc, char **argv)
         "Port of the HTML page (default 18387); 0 takes any free port.", "n",
         QString::number(kHtmlPort));
     const QCommandLineOption replay("replay",
-        "Stream the recording FILE (made with remote-cdu --record) to the first subscriber "
-        "instead of the demo FMC; keys are printed but change nothing.",
+        "Stream the recording FILE (made with remote-cdu --record) to subscribers instead of "
+        "the demo FMC, once, from the first subscription on; keys are printed but change "
+        "nothing.",
         "file");
     const QCommandLineOption speed(
         "speed", "Replay X times as fast as recorded (default 1).", "x", "1");
@@ -142,7 +143,6 @@ int main(int argc, char **argv)
         QString error;
         if (!fmcsim::Replay::check(parser.value(replay), &error))
             return fail(error);
-        options.streamScreen = false;
     }
 
     fmcsim::DemoFmc fmc(fmcsim::screenSizeFor(options.fmcType));
