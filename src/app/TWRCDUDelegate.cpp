@@ -19,5 +19,8 @@ void TWRCDUDelegate::applicationDidFinishLaunching()
 
 std::unique_ptr<UIViewController> TWRCDUDelegate::makeRootViewController()
 {
-    return std::make_unique<TWRCDUMainViewController>();
+    auto controller = std::make_unique<TWRCDUMainViewController>();
+    if (!m_recordingPath.isEmpty())
+        controller->recordStream(m_recordingPath);
+    return controller;
 }

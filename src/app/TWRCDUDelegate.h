@@ -2,6 +2,8 @@
 
 #include "app/TWAPPDelegate.h"
 
+#include <QString>
+
 // Remote CDU's start-up: the window at three quarters of the CDU's size, the screen fonts and
 // the main controller as the root.
 class TWRCDUDelegate : public TWAPPDelegate {
@@ -9,7 +11,12 @@ class TWRCDUDelegate : public TWAPPDelegate {
 
 public:
     void applicationDidFinishLaunching() override;
+    // Where the active target's datagrams are recorded; empty records nothing.
+    void setRecordingPath(const QString &path) { m_recordingPath = path; }
 
 protected:
     std::unique_ptr<UIViewController> makeRootViewController() override;
+
+private:
+    QString m_recordingPath;
 };

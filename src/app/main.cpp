@@ -3,6 +3,7 @@
 #include "appinfo/TWAPP.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char **argv)
 {
@@ -15,7 +16,14 @@ int main(int argc, char **argv)
     // There the application menu stays after the last window closes, so Quit remains reachable.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 #endif
+    QCommandLineParser parser;
+    const QCommandLineOption record(
+        "record", "Record the active simulator's datagrams to FILE (docs/recording.md).", "file");
+    parser.addHelpOption();
+    parser.addOption(record);
+    parser.process(application);
     TWRCDUDelegate delegate;
+    delegate.setRecordingPath(parser.value(record));
     delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

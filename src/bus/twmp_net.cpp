@@ -126,6 +126,9 @@ Receive receive_one()
         return Receive::Nothing;
     if (!twmp_pkt_check(&state.receive_buffer, *received))
         return Receive::Rejected;
+    if (state.datagram_handler)
+        state.datagram_handler(reinterpret_cast<const std::uint8_t *>(&state.receive_buffer),
+            static_cast<std::uint32_t>(*received), &from, state.datagram_context);
     twmp_pkt_process(&state.receive_buffer, &from);
     return Receive::Processed;
 }
@@ -368,6 +371,13 @@ void twmp_net_set_mid_handler(twmp_mid_handler handler, void *context)
     twmp_state &state = twmp_state_get();
     state.mid_handler = handler;
     state.mid_context = context;
+}
+
+void twmp_net_set_datagram_handler(twmp_datagram_handler handler, void *context)
+{
+    twmp_state &state = twmp_state_get();
+    state.datagram_handler = handler;
+    state.datagram_context = context;
 }
 
 void twmp_net_set_failure_handler(twmp_failure_handler handler, void *context)

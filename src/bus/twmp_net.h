@@ -105,6 +105,12 @@ using twmp_mid_handler = void (*)(
 void twmp_net_set_mid_handler(twmp_mid_handler handler, void *context);
 void twmp_net_route_mids(bool on);
 
+// Every datagram that passes the receive check, whole, before its messages are dispatched; for
+// recording a simulator's stream. The bytes are valid only during the call.
+using twmp_datagram_handler = void (*)(
+    const std::uint8_t *datagram, std::uint32_t size, const sockaddr_in *from, void *context);
+void twmp_net_set_datagram_handler(twmp_datagram_handler handler, void *context);
+
 // Socket failures, told as they happen so the application can log them and show a busy port.
 // error_number is the errno of the failed call. port is the peer's port for a send and the bus
 // port asked for at open otherwise (0: the free range from 59000 was exhausted). Called on every

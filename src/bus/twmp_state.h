@@ -25,6 +25,8 @@ struct twmp_state {
     bool route_mids = false;
     twmp_mid_handler mid_handler = nullptr;
     void *mid_context = nullptr;
+    twmp_datagram_handler datagram_handler = nullptr;
+    void *datagram_context = nullptr;
     twmp_failure_handler failure_handler = nullptr;
     void *failure_context = nullptr;
     // The one receive buffer. Bytes past the last datagram read are kept zero, so it reads as a

@@ -86,7 +86,10 @@ bool twmp_parse_address(const char *text, in_addr *out)
 bool twmp_peer_add_or_refresh(
     twmp_peer_list &list, const sockaddr_in &addr, std::uint32_t node_word, std::int64_t time)
 {
-    if (addr.sin_family != AF_INET || addr.sin_port == 0 || addr.sin_addr.s_addr == INADDR_NONE)
+    // A datagram from the unspecified address 0.0.0.0 (a host with only loopback sends such
+    // announces) names no peer that could be answered.
+    if (addr.sin_family != AF_INET || addr.sin_port == 0 || addr.sin_addr.s_addr == INADDR_NONE
+        || addr.sin_addr.s_addr == INADDR_ANY)
         return false;
     if (twmp_net_tgt_list_s *entry = find_in(list, addr)) {
         entry->type = node_word;

@@ -2,6 +2,7 @@
 
 #include "controller/Logging.h"
 #include "controller/TWRCDUPanelForType.h"
+#include "controller/TWRCDUStreamRecorder.h"
 #include "menu/TWRCDUAPPM.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDUKeyCodes.h"
@@ -12,6 +13,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,16 @@ quint64 targetKey(const sockaddr_in &address)
     return quint64(address.sin_addr.s_addr) << 16 | address.sin_port;
 }
 
+uint32_t kindOf(const twmp_net_tgt_list_s &target)
+{
+    return target.type >> 24;
+}
+
+bool samePeer(const sockaddr_in &a, const sockaddr_in &b)
+{
+    return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
 } // namespace
 
 TWRCDUMainViewController::TWRCDUMainViewController(
@@ -69,16 +81,7 @@ TWRCDUMainViewController::TWRCDUMainViewController(
     twmp_net_set_mid_handler(&TWRCDUMainViewController::routeToPanel, this);
     twmp_net_route_mids(true);
     m_busReader.follow();
-}
-
-void TWRCDUMainViewController::routeToPanel(
-    uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context)
-{
-    auto *controller = static_cast<TWRCDUMainViewController *>(context);
-    if (twmp_mid_is_fmc(mid) && controller->isActiveTarget(from))
-        controller->m_linkStats.noteMessage(controller->m_monotonic.elapsed());
-    if (TWRCDU *panel = controller->fmc())
-        panel->processMID(mid, payload, from);
+    m_lastTarget = TWRCDUMenuSettings::lastTarget();
 }
 
 TWRCDUMainViewController::~TWRCDUMainViewController()
@@ -87,9 +90,60 @@ TWRCDUMainViewController::~TWRCDUMainViewController()
     twmp_net_route_mids(false);
     twmp_net_set_mid_handler(nullptr, nullptr);
     twmp_net_set_failure_handler(nullptr, nullptr);
+    twmp_net_set_datagram_handler(nullptr, nullptr);
     forgetTarget();
     freeReplacedPanels();
     delete m_fmc;
+}
+
+void TWRCDUMainViewController::recordStream(const QString &path)
+{
+    m_recorder = std::make_unique<TWRCDUStreamRecorder>(path);
+    twmp_net_set_datagram_handler(&TWRCDUMainViewController::recordDatagram, this);
+}
+
+void TWRCDUMainViewController::recordDatagram(
+    const uint8_t *datagram, uint32_t size, const sockaddr_in *from, void *context)
+{
+    auto *controller = static_cast<TWRCDUMainViewController *>(context);
+    if (controller->m_recorder && controller->isActiveTarget(from))
+        controller->m_recorder->record(datagram, size);
+}
+
+void TWRCDUMainViewController::routeToPanel(
+    uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context)
+{
+    auto *controller = static_cast<TWRCDUMainViewController *>(context);
+    controller->noteMessage(mid, from);
+    if (TWRCDU *panel = controller->fmc()) {
+        panel->processMID(mid, payload, from);
+        // The panel's call has returned: what it replaced can go.
+        controller->freeReplacedPanels();
+    }
+}
+
+void TWRCDUMainViewController::noteMessage(uint32_t mid, const sockaddr_in *from)
+{
+    if (!isActiveTarget(from))
+        return;
+    if (twmp_mid_is_fmc(mid))
+        m_linkStats.noteMessage(m_monotonic.elapsed());
+    const int64_t now = twmp_now();
+    if (mid != TWMP_MID_ANNOUNCE) {
+        if (!twmp_mid_is_bus_control(mid))
+            m_lastStreamed = now;
+        return;
+    }
+    // Subscribing again is harmless to a simulator that still streams; one that restarted
+    // would otherwise wait for the 15-second renewal.
+    if (now - m_lastStreamed < resubscribeAfter)
+        return;
+    m_lastStreamed = now;
+    qCInfo(rcduController) << "subscribing again to" << addressText(m_activeAddress)
+                           << "whose stream has stopped";
+    char address[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &m_activeAddress.sin_addr, address, sizeof address);
+    twmp_net_subscribe(address, ntohs(m_activeAddress.sin_port));
 }
 
 void TWRCDUMainViewController::loadView()
@@ -123,6 +177,7 @@ void TWRCDUMainViewController::showPanel(TWRCDU *panel)
 void TWRCDUMainViewController::showTime()
 {
     followTarget();
+    followLastTarget();
     pollHTMLPage();
     if (m_fmc)
         m_fmc->showTime(this);
@@ -145,17 +200,6 @@ void TWRCDUMainViewController::endPanelPass()
         switchPanelToFmcType();
     // Called from the event loop: no panel call is running.
     freeReplacedPanels();
-}
-
-void TWRCDUMainViewController::routeToPanel(
-    uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context)
-{
-    auto *controller = static_cast<TWRCDUMainViewController *>(context);
-    if (TWRCDU *panel = controller->fmc()) {
-        panel->processMID(mid, payload, from);
-        // The panel's call has returned: what it replaced can go.
-        controller->freeReplacedPanels();
-    }
 }
 
 void TWRCDUMainViewController::freeReplacedPanels()
@@ -231,12 +275,54 @@ void TWRCDUMainViewController::followTarget()
         m_activeTarget = target;
         m_linkStats.reset();
         qCInfo(rcduController, "target %s selected", qPrintable(addressText(target->addr)));
+        m_lastStreamed = twmp_now();
         if (m_fmc) {
             m_fmc->clearDisplay();
             m_fmc->setSideButtonTargets();
         }
         sendStreamingRequest();
     }
+}
+
+bool TWRCDUMainViewController::isLastTarget(const twmp_net_tgt_list_s &target) const
+{
+    return m_lastTarget && kindOf(target) == m_lastTarget->kind
+        && target.addr.sin_addr.s_addr == m_lastTarget->address;
+}
+
+bool TWRCDUMainViewController::isSibling(const twmp_net_tgt_list_s &target) const
+{
+    return std::any_of(m_siblings.begin(), m_siblings.end(),
+        [&](const sockaddr_in &sibling) { return samePeer(sibling, target.addr); });
+}
+
+void TWRCDUMainViewController::followLastTarget()
+{
+    // A target chosen but not yet found is the tick's to settle.
+    if (!m_lastTarget || (!m_activeTarget && m_activeAddress.sin_port != 0))
+        return;
+    const int64_t now = twmp_now();
+    const auto alive
+        = [&](const twmp_net_tgt_list_s &target) { return now - target.heard <= linkSilenceLimit; };
+    if (m_activeTarget && alive(*m_activeTarget)) {
+        m_siblings.clear();
+        for (const twmp_net_tgt_list_s *target = twmp_tgt_first(); target; target = target->next)
+            if (target != m_activeTarget && isLastTarget(*target))
+                m_siblings.push_back(target->addr);
+        return;
+    }
+    const twmp_net_tgt_list_s *found = nullptr;
+    for (const twmp_net_tgt_list_s *target = twmp_tgt_first(); target && !found;
+         target = target->next)
+        if (target != m_activeTarget && isLastTarget(*target) && alive(*target)
+            && !isSibling(*target))
+            found = target;
+    if (!found || !TWRCDUMenuSettings::autoSelect())
+        return;
+    qCInfo(rcduController) << "choosing the last target again:" << addressText(found->addr);
+    // Made active at once: subscribed to, and the silent one unsubscribed.
+    m_activeAddress = found->addr;
+    followTarget();
 }
 
 void TWRCDUMainViewController::pollHTMLPage()
@@ -367,8 +453,13 @@ void TWRCDUMainViewController::selectTarget(const QVariant &target)
     const int port = std::atoi(parts[1].toLatin1().constData());
     if (port < 1 || port > 65535)
         return;
-    if (const twmp_net_tgt_list_s *known = twmp_tgt_find(parts[0].toLatin1().constData(), port))
-        m_activeAddress = known->addr;
+    const twmp_net_tgt_list_s *known = twmp_tgt_find(parts[0].toLatin1().constData(), port);
+    if (!known)
+        return;
+    m_activeAddress = known->addr;
+    m_lastTarget = TWRCDUMenuSettings::LastTarget {kindOf(*known), known->addr.sin_addr.s_addr};
+    TWRCDUMenuSettings::storeLastTarget(*m_lastTarget);
+    m_siblings.clear();
 }
 
 void TWRCDUMainViewController::fmcButtonPressed(const QVariant &mid)
@@ -412,6 +503,8 @@ void TWRCDUMainViewController::setAppMenuFMC()
 
 void TWRCDUMainViewController::resetFMC(QObject *)
 {
+    // The user wants the list: the last target is no longer followed in this run.
+    m_lastTarget.reset();
     m_htmlPoll.cancel();
     setAppMenuFMC();
 }
@@ -438,6 +531,8 @@ void TWRCDUMainViewController::switchPanelToFmcType()
     m_htmlPoll.cancel();
     const uint32_t fmcType = m_fmc->fmcType();
     if (fmcType == 0) {
+        // The simulator has no FMC to show: following it again would only bounce back here.
+        m_lastTarget.reset();
         setAppMenuFMC();
         return;
     }

@@ -4,6 +4,7 @@
 #include "controller/TWRCDUBusReader.h"
 #include "controller/TWRCDUHTMLPoll.h"
 #include "controller/TWRCDULinkStats.h"
+#include "menu/TWRCDUMenuSettings.h"
 #include "panel/TWRCDU.h"
 #include "ui/UIViewController.h"
 
@@ -16,6 +17,9 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <netinet/in.h>
 
@@ -27,16 +31,24 @@ struct TWRCDUEndpoints {
     quint16 htmlPagePort = TWRCDUHTMLPoll::pagePort;
 };
 
+class TWRCDUStreamRecorder;
+
 // The window's root controller: owns the panel on screen, runs the bus from its two timers,
 // follows the target the user chose, subscribes to it, puts up the panel for the FMC type the
 // simulator reports and returns to the menu FMC when the target goes away. It is the delegate
 // of every panel it makes.
+//
+// It also follows the target the user chose last (its kind and host, remembered across runs):
+// when that simulator announces at start, after the menu came back because it fell silent, or
+// after it restarted on another port, it is chosen again by itself, unless the user turned
+// that off or left it with RST.
 class TWRCDUMainViewController : public UIViewController {
     Q_OBJECT
 
 public:
     // Without an announce from the active target for longer than this (it announces once a
-    // second), or for the HTML aircraft without a fetched page, the panel marks "NO LINK".
+    // second), or for the HTML aircraft without a fetched page, the panel marks "NO LINK"; a
+    // target silent this long counts as gone when the last target is followed.
     static constexpr std::int64_t linkSilenceLimit = 3;
     // After a key on the HTML aircraft the page is fetched at once and again this much later,
     // when the simulator has surely acted on the key.
@@ -45,6 +57,13 @@ public:
     explicit TWRCDUMainViewController(
         const TWRCDUEndpoints &endpoints = {}, QObject *parent = nullptr);
     ~TWRCDUMainViewController() override;
+
+    // The active target is asked for its stream again when it announces after sending nothing
+    // else for this long: it restarted on the same port and forgot the subscription.
+    static constexpr int64_t resubscribeAfter = 2;
+
+    // From now on every datagram from the active target goes to the recording file.
+    void recordStream(const QString &path);
 
     TWRCDU *fmc() const { return m_fmc; }
 
@@ -90,6 +109,13 @@ private:
     static void routeToPanel(
         uint32_t mid, const uint8_t *payload, const sockaddr_in *from, void *context);
     void followTarget();
+    // Chooses the last target again when it announces while nothing else is chosen.
+    void followLastTarget();
+    bool isLastTarget(const twmp_net_tgt_list_s &target) const;
+    bool isSibling(const twmp_net_tgt_list_s &target) const;
+    void noteMessage(uint32_t mid, const sockaddr_in *from);
+    static void recordDatagram(
+        const uint8_t *datagram, uint32_t size, const sockaddr_in *from, void *context);
     void pollHTMLPage();
     // Starts a page fetch when the panel uses HTTP and none is in flight.
     bool fetchPage();
@@ -131,4 +157,12 @@ private:
     TWRCDULinkStats m_linkStats;
     // Targets already logged as found, as address and port.
     QHash<quint64, QString> m_knownTargets;
+    // The target to follow by itself; none once the user left it.
+    std::optional<TWRCDUMenuSettings::LastTarget> m_lastTarget;
+    // Other simulators of the same kind on the same host, seen while the active target was
+    // alive: when it falls silent, only one that was not there before is its restart.
+    std::vector<sockaddr_in> m_siblings;
+    // Bus clock second of the last stream message (or subscription) of the active target.
+    int64_t m_lastStreamed = 0;
+    std::unique_ptr<TWRCDUStreamRecorder> m_recorder;
 };

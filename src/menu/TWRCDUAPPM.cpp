@@ -4,6 +4,7 @@
 #include "menu/TWRCDUMenuFixedPages.h"
 #include "menu/TWRCDUMenuKeys.h"
 #include "panel/TWRCDUKeyCodes.h"
+#include "menu/TWRCDUMenuSettings.h"
 #include "panel/TWRCDUScreen.h"
 
 TWRCDUAPPM::TWRCDUAPPM(Passkey passkey, const QRectF &frame, QWidget *parent)
@@ -147,6 +148,12 @@ void TWRCDUAPPM::showWait()
 void TWRCDUAPPM::showMenu()
 {
     TWRCDUMenuFixedPages::showMenu(*this, this);
+}
+
+void TWRCDUAPPM::toggleAutoSelect(const QVariant &)
+{
+    TWRCDUMenuSettings::storeAutoSelect(!TWRCDUMenuSettings::autoSelect());
+    redraw(&TWRCDUAPPM::showMenu);
 }
 
 // The target list.

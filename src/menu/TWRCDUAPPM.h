@@ -56,6 +56,9 @@ public:
     static constexpr CallState CallEstablished = TWRCDUMenuCall::Established;
 
     static constexpr uint32_t defaultCallPort = TWRCDUMenuCall::defaultPort;
+    static constexpr int targetsPerPage = TWRCDUMenuTargetList::targetsPerPage;
+    static constexpr int64_t callSilenceLimit = TWRCDUMenuCall::silenceLimit;
+    static constexpr int64_t callAnswerLimit = TWRCDUMenuCall::answerLimit;
 
     TWRCDUAPPM(Passkey, const QRectF &frame, QWidget *parent);
 
@@ -110,6 +113,8 @@ public:
     Q_INVOKABLE void setCallPort(const QVariant &sender = {});
     Q_INVOKABLE void setCallConnect(const QVariant &sender = {});
     Q_INVOKABLE void setCallConnectCancel(const QVariant &sender = {});
+    // Turns choosing the last simulator again by itself on or off.
+    Q_INVOKABLE void toggleAutoSelect(const QVariant &sender = {});
     // Takes the airport from the scratchpad and downloads its report.
     Q_INVOKABLE void setMETARAPT(const QVariant &sender = {});
     // Downloads the report of the airport again.

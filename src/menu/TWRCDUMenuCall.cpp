@@ -13,6 +13,12 @@
 using TWRCDUMenuPage::errorRow;
 using TWRCDUMenuPage::wireKey;
 
+namespace {
+
+const QString noAnswer = QStringLiteral("NO ANSWER");
+
+} // namespace
+
 void TWRCDUMenuCall::loadSettings()
 {
     m_address = TWRCDUMenuSettings::callAddress().value_or(0);
@@ -63,6 +69,7 @@ bool TWRCDUMenuCall::connect()
     if (m_state != Idle)
         return false;
     m_state = Calling;
+    m_started = twmp_now();
     // The address and port passed their checks when they were entered or loaded.
     if (hasTarget()) {
         const std::string address = TWRCDUCallEntry::addressText(m_address);
@@ -93,8 +100,14 @@ bool TWRCDUMenuCall::advance(QObject *delegate)
     const uint32_t before = m_state;
     if (!target || target->heard < 1) {
         // Still calling, or the established target has gone.
-        if (m_state == Established)
+        if (m_state == Established) {
             m_state = Idle;
+        } else if (twmp_now() - m_started >= answerLimit) {
+            // The address stays on the page, to be corrected or tried again.
+            twmp_tgt_uncall(TWRCDUCallEntry::addressText(m_address).c_str(), m_port);
+            m_state = Idle;
+            m_errorMessage = noAnswer;
+        }
     } else {
         // Heard at last: from now on it ages out like an announced target.
         target->active = target->heard;
@@ -136,7 +149,13 @@ void TWRCDUMenuCall::show(TWRCDU &panel, QObject *actions)
     display->setLeftLine(8, port.constData());
 
     if (!m_errorMessage.isEmpty()) {
+        const bool unanswered = m_errorMessage == noAnswer;
         TWRCDUMenuPage::showErrorOnce(*display, m_errorMessage);
+        // A call that went unanswered can be tried again from where it failed.
+        if (unanswered && hasTarget()) {
+            display->setRightLine(errorRow, "RETRY >");
+            wireKey(panel.rightButtonWithIndex(5), actions, "setCallConnect");
+        }
     } else if (hasTarget()) {
         const char *action = m_state == Idle ? "CONNECT >"
             : m_state == Calling             ? "CANCEL >"

@@ -21,6 +21,8 @@ public:
     static constexpr uint32_t defaultPort = 59000;
     // A called target counts as answering while it was heard this recently, in seconds.
     static constexpr int64_t silenceLimit = 16;
+    // A call that nothing has answered for this long, in seconds, gives up.
+    static constexpr int64_t answerLimit = 10;
 
     // The address and port remembered from an earlier run.
     void loadSettings();
@@ -54,4 +56,6 @@ private:
     uint32_t m_address = 0;
     QString m_errorMessage;
     uint32_t m_state = Idle;
+    // Bus clock second at which the call began.
+    int64_t m_started = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "appinfo/TWAPP.h"
 #include "menu/TWRCDUMenuPage.h"
+#include "menu/TWRCDUMenuSettings.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDU.h"
 #include "panel/TWRCDUScreen.h"
@@ -67,10 +68,13 @@ void showMenu(TWRCDU &panel, QObject *actions)
     screen.setLeftLine(4, "< SELECT SIM / FMC");
     screen.setLeftLine(6, "< CALL SIM ON IP ADDR");
     screen.setLeftLine(8, "< DOWNLOAD METAR");
+    screen.setLeftLine(
+        10, TWRCDUMenuSettings::autoSelect() ? "< AUTO RECONNECT    ON" : "< AUTO RECONNECT   OFF");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(0), actions, "selectIdent");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(1), actions, "selectList");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(2), actions, "selectCall");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(3), actions, "selectMETAR");
+    TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(4), actions, "toggleAutoSelect");
 }
 
 } // namespace TWRCDUMenuFixedPages

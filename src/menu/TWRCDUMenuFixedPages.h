@@ -14,7 +14,8 @@ void showIdent(TWRCDUScreen &screen);
 void showInitialising(TWRCDUScreen &screen);
 // The identification page asking for a simulator to be started.
 void showWait(TWRCDUScreen &screen);
-// The menu: its left keys call the page actions of `actions`.
+// The menu, with the setting of automatic reconnection: its left keys call the page actions of
+// `actions`.
 void showMenu(TWRCDU &panel, QObject *actions);
 
 } // namespace TWRCDUMenuFixedPages

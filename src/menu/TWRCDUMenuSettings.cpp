@@ -12,6 +12,9 @@ namespace {
 const QString callAddressKey = QStringLiteral("TWRCDUCALLADDR");
 const QString callPortKey = QStringLiteral("TWRCDUCALLPORT");
 const QString metarIcaoKey = QStringLiteral("TWRCDUMETARICAO");
+const QString lastKindKey = QStringLiteral("TWRCDULASTKIND");
+const QString lastHostKey = QStringLiteral("TWRCDULASTHOST");
+const QString autoSelectKey = QStringLiteral("TWRCDUAUTOSELECT");
 
 // A stored text; an empty one reads as absent.
 std::optional<QString> storedText(const QSettings &settings, const QString &key)
@@ -31,18 +34,40 @@ void store(const QString &key, const QVariant &value)
         qCWarning(rcduMenu) << "could not store" << key << "in" << settings.fileName();
 }
 
-} // namespace
-
-std::optional<std::uint32_t> callAddress()
+std::optional<std::uint32_t> storedAddress(const QString &key)
 {
-    const std::optional<QString> text = storedText(QSettings(), callAddressKey);
+    const std::optional<QString> text = storedText(QSettings(), key);
     if (!text)
         return std::nullopt;
     const std::optional<std::uint32_t> address
         = TWRCDUCallEntry::parseAddress(text->toLatin1().constData());
     if (!address)
-        qCWarning(rcduMenu) << "stored call address" << *text << "is not an address";
+        qCWarning(rcduMenu) << "stored" << key << *text << "is not an address";
     return address;
+}
+
+// A stored number from first to last; nothing when none is stored or it is out of range.
+std::optional<std::uint32_t> storedNumber(
+    const QString &key, std::uint32_t first, std::uint32_t last, const char *what)
+{
+    const QVariant value = QSettings().value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    // An INI file gives the number back as text.
+    bool isNumber = false;
+    const qlonglong number = value.toLongLong(&isNumber);
+    if (!isNumber || number < first || number > last) {
+        qCWarning(rcduMenu) << "stored" << what << value << "is out of range";
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(number);
+}
+
+} // namespace
+
+std::optional<std::uint32_t> callAddress()
+{
+    return storedAddress(callAddressKey);
 }
 
 void storeCallAddress(std::uint32_t address)
@@ -52,22 +77,37 @@ void storeCallAddress(std::uint32_t address)
 
 std::optional<std::uint32_t> callPort()
 {
-    const QVariant value = QSettings().value(callPortKey);
-    if (!value.isValid())
-        return std::nullopt;
-    // An INI file gives the number back as text.
-    bool isNumber = false;
-    const qlonglong port = value.toLongLong(&isNumber);
-    if (!isNumber || port < 1 || port > 65535) {
-        qCWarning(rcduMenu) << "stored call port" << value << "is not a port";
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(port);
+    return storedNumber(callPortKey, 1, 65535, "call port");
 }
 
 void storeCallPort(std::uint32_t port)
 {
     store(callPortKey, port);
+}
+
+std::optional<LastTarget> lastTarget()
+{
+    const std::optional<std::uint32_t> kind = storedNumber(lastKindKey, 0, 0xFF, "target kind");
+    const std::optional<std::uint32_t> address = storedAddress(lastHostKey);
+    if (!kind || !address)
+        return std::nullopt;
+    return LastTarget {*kind, *address};
+}
+
+void storeLastTarget(const LastTarget &target)
+{
+    store(lastKindKey, target.kind);
+    store(lastHostKey, QString::fromStdString(TWRCDUCallEntry::addressText(target.address)));
+}
+
+bool autoSelect()
+{
+    return QSettings().value(autoSelectKey, true).toBool();
+}
+
+void storeAutoSelect(bool on)
+{
+    store(autoSelectKey, on);
 }
 
 QString metarIcao()

@@ -3,6 +3,7 @@
 #include "bus/twmp_net.h"
 #include "menu/TWRCDUCallEntry.h"
 #include "menu/TWRCDUMenuPage.h"
+#include "menu/TWRCDUTargetCaption.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDU.h"
 #include "panel/TWRCDUPanelDelegate.h"
@@ -40,6 +41,12 @@ const char *targetLabel(uint32_t nodeWord)
     }
 }
 
+void showTargetCaption(TWRCDUScreen &display, qint64 row, const TWRCDUTargetCaption &caption)
+{
+    TWRCDUMenuPage::showCaption(display, row, caption.left.constData());
+    display.setRightLine(row, caption.right.constData());
+}
+
 void wireTargetKey(TWRCDU &panel, qint64 index, const twmp_net_tgt_list_s &target)
 {
     const QString text = QString::fromStdString(
@@ -56,7 +63,7 @@ bool TWRCDUMenuTargetList::refresh(TWRCDU &panel)
     if (count == 0)
         return false;
     TWRCDUScreen *display = panel.screen();
-    for (qint64 row = 2; row <= 12; row += 2)
+    for (qint64 row = 1; row <= 12; ++row)
         display->clearLine(row);
     // Keys beside rows that lost their target must not select it any more.
     panel.clearSideButtonTargets();
@@ -76,6 +83,8 @@ bool TWRCDUMenuTargetList::refresh(TWRCDU &panel)
         const std::string label = targetLabel(target->type)
             + TWRCDUCallEntry::addressText(target->addr.sin_addr.s_addr);
         display->setLeftLine(2 + 2 * index, label.c_str());
+        showTargetCaption(*display, 1 + 2 * index,
+            twrcdu_target_caption(*target, panel.isActiveTarget(&target->addr)));
         wireTargetKey(panel, index, *target);
     }
     return true;

@@ -64,6 +64,20 @@ TEST_F(PeerTableTest, ShortFormAnnounceTakesTheWordAtOffsetFour)
     EXPECT_EQ(twmp_tgt_find("127.0.0.1", 40004)->type, 0x10040100u);
 }
 
+// A host with only loopback sends its multicast announces from 0.0.0.0: nothing to list or answer.
+TEST_F(PeerTableTest, AnnouncesFromTheUnspecifiedAddressAreNeverListed)
+{
+    sockaddr_in unspecified = loopbackAddress(40001);
+    unspecified.sin_addr.s_addr = htonl(INADDR_ANY);
+    deliver(Datagram().word(TWMP_MID_ANNOUNCE, 0x08040100), unspecified);
+    PacketPtr short_form = newPacket();
+    short_form->type = 1;
+    twmp_pkt_process(short_form.get(), &unspecified);
+    twmp_tgt_call("0.0.0.0", 40001, TWMP_NODE_CALLED);
+    EXPECT_EQ(twmp_tgt_first(), nullptr);
+    EXPECT_EQ(twmp_tgt_count(), 0u);
+}
+
 TEST_F(PeerTableTest, LookupsRefuseInvalidAddressesAndPorts)
 {
     announce(40001);

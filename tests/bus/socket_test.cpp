@@ -116,6 +116,40 @@ TEST_F(SocketTest, RejectedDatagramIsDroppedAndReadingGoesOn)
     EXPECT_EQ(wordAt(recorder.messages[1].payload, 0), 3u);
 }
 
+// What a recording of the stream is made of: each kept datagram whole, with its sender, before
+// any of its messages reaches the application.
+TEST_F(SocketTest, KeptDatagramsReachTheDatagramHandlerWholeBeforeTheirMessages)
+{
+    struct Seen {
+        std::vector<std::vector<std::uint8_t>> datagrams;
+        std::vector<std::uint16_t> ports;
+        std::size_t messagesBefore = 0;
+        MidRecorder messages;
+    } seen;
+    twmp_net_set_datagram_handler(
+        [](const std::uint8_t *bytes, std::uint32_t size, const sockaddr_in *from, void *context) {
+            auto *record = static_cast<Seen *>(context);
+            record->datagrams.emplace_back(bytes, bytes + size);
+            record->ports.push_back(ntohs(from->sin_port));
+            record->messagesBefore = record->messages.messages.size();
+        },
+        &seen);
+    PeerSocket simulator;
+    const std::vector<std::uint8_t> kept
+        = Datagram().word(TWMP_MID_FMC_TYPE, 1).word(TWMP_MID_LIGHTS, 0x10).pad(4).bytes();
+    simulator.sendTo(bus_port, Datagram().word(TWMP_MID_FMC_TYPE, 2).len(99).bytes());
+    simulator.sendTo(bus_port, kept);
+    waitForLoopbackDelivery();
+    twmp_net_tick();
+    twmp_net_set_datagram_handler(nullptr, nullptr);
+
+    ASSERT_EQ(seen.datagrams.size(), 1u) << "a datagram the check refuses is not handed on";
+    EXPECT_EQ(seen.datagrams[0], kept);
+    EXPECT_EQ(seen.ports[0], simulator.port());
+    EXPECT_EQ(seen.messagesBefore, 0u);
+    EXPECT_EQ(seen.messages.messages.size(), 2u);
+}
+
 TEST_F(SocketTest, StreamKeepsFlowingUnderAJunkFlood)
 {
     MidRecorder recorder;

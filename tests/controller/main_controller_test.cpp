@@ -5,10 +5,12 @@
 
 #include "controller/TWRCDUMainViewController.h"
 #include "menu/TWRCDUAPPM.h"
+#include "menu/TWRCDUMenuSettings.h"
 #include "panel/TWRCDUButton.h"
 #include "panel/TWRCDUPanelDelegate.h"
 #include "panel/TWRCDUScreen.h"
 #include "panel/TWRCDUVariants.h"
+#include "record/twmp_rec.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -32,6 +35,7 @@ class MainController : public BusTest {
 protected:
     MainController()
     {
+        QCoreApplication::setOrganizationName(QStringLiteral("Remote CDU Tests"));
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
         LoopbackHttpAnswer page;
@@ -47,6 +51,14 @@ protected:
     {
         peer.sendTo(busPort, Datagram(node).word(TWMP_MID_ANNOUNCE, node).bytes());
         ASSERT_TRUE(tickUntil([&] { return twmp_tgt_find_sa(addressOf(peer)) != nullptr; }));
+    }
+
+    // An announce from a peer the bus may know already, read by one tick.
+    void announceAgain(const PeerSocket &peer, uint32_t node = xplaneNode)
+    {
+        peer.sendTo(busPort, Datagram(node).word(TWMP_MID_ANNOUNCE, node).bytes());
+        waitForLoopbackDelivery();
+        controller->showTime();
     }
 
     static const sockaddr_in *addressOf(const PeerSocket &peer)
@@ -506,6 +518,149 @@ TEST_F(MainController, TheResetKeyReturnsToTheMenu)
     QCoreApplication::processEvents();
     EXPECT_NE(qobject_cast<TWRCDUAPPM *>(controller->fmc()), nullptr);
     EXPECT_FALSE(controller->hasActiveTarget());
+
+    // The user asked for the list: the target is not chosen again behind their back.
+    announceAgain(simulator);
+    for (int tick = 0; tick < 5; ++tick)
+        controller->showTime();
+    EXPECT_FALSE(controller->hasActiveTarget());
+}
+
+// The subscriptions the peer received, after the datagrams on their way have arrived.
+int subscriptionsReceived(const PeerSocket &peer)
+{
+    int subscriptions = 0;
+    while (const auto bytes = peer.receive(100))
+        subscriptions += bytes->size() >= 28 && wordAt(*bytes, 24) == TWMP_MID_SUBSCRIBE;
+    return subscriptions;
+}
+
+TEST_F(MainController, ASimulatorRestartedOnTheSamePortIsSubscribedWhenItAnnounces)
+{
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, 0x01000001);
+    ASSERT_EQ(subscriptionsReceived(simulator), 1);
+
+    // While it streams, its announces ask for nothing.
+    TestClock::now += TWRCDUMainViewController::resubscribeAfter;
+    simulator.sendTo(busPort, Datagram().text(TWMP_MID_LEFT_LINE + 3, "ROUTE").bytes());
+    announceAgain(simulator);
+    EXPECT_EQ(subscriptionsReceived(simulator), 0);
+
+    // Restarted, it streams nothing until asked; its first announce is answered at once, not
+    // at the 15-second renewal.
+    TestClock::now += TWRCDUMainViewController::resubscribeAfter;
+    announceAgain(simulator);
+    EXPECT_EQ(subscriptionsReceived(simulator), 1);
+    EXPECT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUX737");
+}
+
+TEST_F(MainController, ASimulatorBackOnAnotherPortAfterTheMenuCameBackGetsItsPanelBack)
+{
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, 0x01000001);
+    TestClock::now += TWMP_TARGET_SILENCE_LIMIT + 1;
+    ASSERT_TRUE(tickUntil([&] { return qobject_cast<TWRCDUAPPM *>(controller->fmc()); }));
+
+    PeerSocket restarted;
+    announce(restarted);
+    ASSERT_TRUE(tickUntil([&] { return controller->isActiveTarget(addressOf(restarted)); }));
+    EXPECT_TRUE(receiveMid(restarted, TWMP_MID_SUBSCRIBE));
+    sendFmcType(restarted, 0x01000001);
+    EXPECT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUX737");
+}
+
+TEST_F(MainController, ASilentTargetIsReplacedOnlyByANewSimulatorOfItsKindOnItsHost)
+{
+    PeerSocket neighbour; // another X-Plane on the same host, there all along
+    announce(neighbour);
+    PeerSocket simulator;
+    activate(simulator);
+    sendFmcType(simulator, 0x01000001);
+
+    TestClock::now += TWRCDUMainViewController::linkSilenceLimit + 1;
+    announceAgain(neighbour);
+    PeerSocket fsx;
+    announce(fsx, 0x11040100);
+    for (int tick = 0; tick < 5; ++tick)
+        controller->showTime();
+    EXPECT_TRUE(controller->isActiveTarget(addressOf(simulator)))
+        << "neither the neighbour nor another kind is its restart";
+
+    PeerSocket restarted;
+    announce(restarted);
+    ASSERT_TRUE(tickUntil([&] { return controller->isActiveTarget(addressOf(restarted)); }));
+    EXPECT_TRUE(receiveMid(restarted, TWMP_MID_SUBSCRIBE));
+    EXPECT_TRUE(receiveMid(simulator, TWMP_MID_UNSUBSCRIBE));
+    EXPECT_STREQ(controller->fmc()->metaObject()->className(), "TWRCDUX737")
+        << "the panel stays until the restarted simulator names its FMC";
+}
+
+TEST_F(MainController, TheLastChosenTargetIsChosenAgainAtStartUnlessTurnedOff)
+{
+    {
+        PeerSocket chosen;
+        activate(chosen);
+    }
+    const std::optional<TWRCDUMenuSettings::LastTarget> stored = TWRCDUMenuSettings::lastTarget();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->kind, 0x08u);
+    EXPECT_EQ(stored->address, htonl(INADDR_LOOPBACK));
+
+    for (const bool autoSelect : {true, false}) {
+        SCOPED_TRACE(autoSelect ? "on" : "off");
+        // A new run: nothing known on the bus, the simulator on a port of its own.
+        controller.reset();
+        twmp_net_shutdown();
+        TWRCDUMenuSettings::storeAutoSelect(autoSelect);
+        controller = std::make_unique<TWRCDUMainViewController>(
+            TWRCDUEndpoints {"127.0.0.1", 0, pageServer.port()});
+        controller->view();
+        busPort = twmp_net_local_port();
+        PeerSocket simulator;
+        announce(simulator);
+        if (autoSelect) {
+            EXPECT_TRUE(
+                tickUntil([&] { return controller->isActiveTarget(addressOf(simulator)); }));
+        } else {
+            for (int tick = 0; tick < 5; ++tick)
+                controller->showTime();
+            EXPECT_FALSE(controller->hasActiveTarget());
+        }
+    }
+}
+
+TEST_F(MainController, RecordsEveryDatagramOfTheActiveTargetAndNothingElse)
+{
+    QTemporaryDir recordingDir;
+    const QString path = recordingDir.filePath("session.rcdurec");
+    controller->recordStream(path);
+    PeerSocket simulator;
+    PeerSocket other;
+    announce(other);
+    activate(simulator);
+
+    const std::vector<uint8_t> type = Datagram().word(TWMP_MID_FMC_TYPE, 0x01000001).bytes();
+    const std::vector<uint8_t> line = Datagram().text(TWMP_MID_LEFT_LINE + 3, "ROUTE").bytes();
+    simulator.sendTo(busPort, type);
+    other.sendTo(busPort, Datagram().text(TWMP_MID_LEFT_LINE + 2, "OTHER").bytes());
+    simulator.sendTo(busPort, line);
+    ASSERT_TRUE(tickUntil([&] { return controller->fmc()->screen()->characterAt(3, 0) == 'R'; }));
+
+    std::ifstream file(path.toStdString(), std::ios::binary);
+    twmp_rec_reader reader(file);
+    std::vector<std::vector<uint8_t>> datagrams;
+    twmp_rec_record record;
+    uint64_t lastTime = 0;
+    while (reader.next(record) == twmp_rec_reader::result::record) {
+        EXPECT_GE(record.time_us, lastTime);
+        lastTime = record.time_us;
+        datagrams.push_back(record.datagram);
+    }
+    EXPECT_EQ(reader.error(), "");
+    EXPECT_EQ(datagrams, (std::vector<std::vector<uint8_t>> {type, line}));
 }
 
 TEST(LinkStats, CountsBurstsOfMessagesAsFramesWithinTheWindow)

@@ -179,7 +179,7 @@ TEST_F(MenuCall, CallFollowsTheTargetUntilItIsHeardAndWhileItIsHeard)
     pressRight(5);
 
     // Not heard yet: the call goes on.
-    TestClock::now += 30;
+    TestClock::now += TWRCDUAPPM::callAnswerLimit - 1;
     twmp_net_tick();
     tick();
     EXPECT_EQ(panel->udpCallConnecting(), TWRCDUAPPM::Calling);
@@ -213,6 +213,34 @@ TEST_F(MenuCall, CallFollowsTheTargetUntilItIsHeardAndWhileItIsHeard)
     EXPECT_EQ(panel->udpCallConnecting(), TWRCDUAPPM::CallIdle);
     EXPECT_EQ(row(0).trimmed(), "CALL FMC ON:");
     EXPECT_EQ(controller.targets.size(), 1);
+}
+
+TEST_F(MenuCall, AnUnansweredCallGivesUpAfterTenSecondsAndCanBeTriedAgain)
+{
+    enterAddress("127.0.0.1");
+    enterPort("49001");
+    pressRight(5);
+    TestClock::now += TWRCDUAPPM::callAnswerLimit - 1;
+    tick();
+    EXPECT_EQ(panel->udpCallConnecting(), TWRCDUAPPM::Calling);
+
+    TestClock::now += 1;
+    tick();
+    EXPECT_EQ(panel->udpCallConnecting(), TWRCDUAPPM::CallIdle);
+    EXPECT_EQ(twmp_tgt_count(), 0u) << "the called entry goes";
+    EXPECT_EQ(row(0).trimmed(), "CALL FMC ON:");
+    EXPECT_EQ(row(4).trimmed(), "< 127.0.0.1") << "the address stays";
+    EXPECT_TRUE(row(12).startsWith("NO ANSWER"));
+    EXPECT_TRUE(row(12).endsWith("RETRY >"));
+    EXPECT_EQ(cell(12, 0).colour, packed(TWAPPColour::orangeColour()));
+
+    pressRight(5);
+    EXPECT_EQ(panel->udpCallConnecting(), TWRCDUAPPM::Calling);
+    EXPECT_NE(twmp_tgt_find("127.0.0.1", 49001), nullptr);
+    TestClock::now += TWRCDUAPPM::callAnswerLimit - 1;
+    tick();
+    EXPECT_EQ(panel->udpCallConnecting(), TWRCDUAPPM::Calling)
+        << "the retry has its own ten seconds";
 }
 
 TEST_F(MenuCall, StaleOrVanishedTargetsDoNotKeepACall)

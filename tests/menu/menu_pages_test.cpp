@@ -162,9 +162,26 @@ TEST_F(MenuPages, MenuLeftKeysChooseTheirPages)
     }
     // Keys the menu does not use do nothing.
     press("MENU");
-    pressLeft(4);
+    pressLeft(5);
     pressRight(0);
     EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Menu);
+}
+
+TEST_F(MenuPages, TheMenuTurnsAutomaticReconnectionOffAndOnAndRemembersIt)
+{
+    started();
+    press("MENU");
+    EXPECT_EQ(row(10).trimmed(), "< AUTO RECONNECT    ON") << "on until turned off";
+    pressLeft(4);
+    EXPECT_EQ(row(10).trimmed(), "< AUTO RECONNECT   OFF");
+    EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Menu);
+
+    restart();
+    started();
+    press("MENU");
+    EXPECT_EQ(row(10).trimmed(), "< AUTO RECONNECT   OFF");
+    pressLeft(4);
+    EXPECT_EQ(row(10).trimmed(), "< AUTO RECONNECT    ON");
 }
 
 TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)

@@ -134,6 +134,32 @@ TEST_F(MenuTargets, LabelsFollowTheSenderKind)
     }
 }
 
+TEST_F(MenuTargets, TargetsSharingAHostShowTheirPortsAndTheActiveOneIsMarked)
+{
+    twmp_tgt_call("10.0.0.5", 2425, 0x08040100);
+    addTarget(49001);
+    addTarget(49002, 0x11040100);
+    controller.active = twmp_tgt_find("127.0.0.1", 49002)->addr;
+    press("SIMS");
+    tick();
+    EXPECT_EQ(row(1).trimmed(), "") << "a host of its own needs no port";
+    EXPECT_EQ(row(2).trimmed(), "< X-Plane 10.0.0.5");
+    EXPECT_EQ(row(3).trimmed(), "PORT 49001");
+    EXPECT_EQ(row(4).trimmed(), "< X-Plane 127.0.0.1");
+    EXPECT_TRUE(row(5).startsWith("  PORT 49002 "));
+    EXPECT_TRUE(row(5).endsWith("ACTIVE "));
+    EXPECT_EQ(row(6).trimmed(), "< FSX 127.0.0.1");
+    EXPECT_EQ(cell(5, 2).fsize, 20);
+    EXPECT_EQ(cell(5, 2).colour, packed(TWAPPColour::lightBlueColour()));
+
+    // Alone on its host again, it loses its port but keeps its mark.
+    twmp_tgt_uncall("127.0.0.1", 49001);
+    tick();
+    EXPECT_EQ(row(3).trimmed(), "ACTIVE");
+    EXPECT_EQ(row(4).trimmed(), "< FSX 127.0.0.1");
+    EXPECT_EQ(row(5).trimmed(), "");
+}
+
 TEST_F(MenuTargets, AListKeyWithoutAnsweringControllerDoesNothing)
 {
     addTarget(49001);

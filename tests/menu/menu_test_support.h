@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+#include <netinet/in.h>
+
 namespace menu_test {
 
 // Stands for the main controller: records the targets it is handed.
@@ -25,8 +27,14 @@ class RecordingController : public QObject {
 
 public:
     Q_INVOKABLE void selectTarget(const QVariant &target) { targets.append(target.toString()); }
+    Q_INVOKABLE bool isActiveTarget(const sockaddr_in *address) const
+    {
+        return address && address->sin_port == active.sin_port
+            && address->sin_addr.s_addr == active.sin_addr.s_addr;
+    }
 
     QStringList targets;
+    sockaddr_in active {};
 };
 
 // The bus clock, frozen at a value the test sets.

@@ -5,22 +5,29 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "fmc_sim_process.h"
+
 #include "bus/twmp_net.h"
+#include "record/twmp_rec.h"
 
 namespace {
 
@@ -123,47 +130,6 @@ private:
     }
 };
 
-// The stand-in as a child process; ended with SIGTERM, after which it must exit cleanly.
-class FmcSim {
-public:
-    explicit FmcSim(const QStringList &arguments)
-    {
-        process_.setProgram(FMC_SIM_PATH);
-        process_.setArguments(QStringList {"--no-multicast"} + arguments);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        EXPECT_TRUE(process_.waitForStarted(kWaitMs));
-    }
-    ~FmcSim()
-    {
-        process_.terminate();
-        EXPECT_TRUE(process_.waitForFinished(kWaitMs));
-        EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process_.exitCode(), 0);
-    }
-    FmcSim(const FmcSim &) = delete;
-    FmcSim &operator=(const FmcSim &) = delete;
-
-    // The next line printed that starts with the prefix; lines before it are passed over.
-    QByteArray waitForLine(const QByteArray &prefix)
-    {
-        const QDeadlineTimer deadline(kWaitMs);
-        while (!deadline.hasExpired()) {
-            while (process_.canReadLine()) {
-                const QByteArray line = process_.readLine().trimmed();
-                if (line.startsWith(prefix))
-                    return line;
-            }
-            process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-        }
-        ADD_FAILURE() << "fmc-sim printed no line starting with " << prefix.constData();
-        return {};
-    }
-
-private:
-    QProcess process_;
-};
-
 // A plain UDP socket on 127.0.0.1 standing for the application.
 class AppSocket {
 public:
@@ -183,13 +149,15 @@ public:
         return datagram;
     }
 
-    // One message without payload, built by the application's codec.
-    void sendMid(std::uint32_t mid)
+    void setSimPort(quint16 port) { simPort_ = port; }
+
+    // One message, built by the application's codec, from a node of the given word.
+    void sendMid(std::uint32_t mid, std::uint32_t nodeWord = 0x82040100)
     {
         const std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(
             twmp_pkt_new(), &twmp_pkt_free);
-        pkt->type = 0x82040100;
-        ASSERT_EQ(twmp_pkt_add(pkt.get(), mid, nullptr), 1);
+        pkt->type = nodeWord;
+        ASSERT_EQ(twmp_pkt_add(pkt.get(), mid, &nodeWord), 1);
         socket_.writeDatagram(
             reinterpret_cast<const char *>(pkt.get()), pkt->len, QHostAddress::LocalHost, simPort_);
     }
@@ -224,7 +192,7 @@ std::uint32_t wordAt(const QByteArray &bytes, int offset)
 TEST(FmcSim, AnnouncesItselfEverySecondWithItsKind)
 {
     AppSocket app;
-    FmcSim sim({"--to", app.to(), "--kind", "0x11"});
+    FmcSimProcess sim({"--to", app.to(), "--kind", "0x11"});
     for (int announce = 0; announce < 2; ++announce) {
         const QByteArray datagram = app.receive();
         ASSERT_EQ(datagram.size(), 32);
@@ -240,7 +208,7 @@ TEST(FmcSim, AnnouncesItselfEverySecondWithItsKind)
 TEST(FmcSim, SubscriptionStreamsTheDemoPageUntilUnsubscribed)
 {
     AppSocket app;
-    FmcSim sim({"--to", app.to()});
+    FmcSimProcess sim({"--to", app.to()});
     ASSERT_FALSE(app.receive().isEmpty());
     StreamDecoder decoder;
 
@@ -300,7 +268,7 @@ const std::uint32_t kExec = key(0x5F);
 TEST(FmcSim, KeysArePrintedAndWorkTheDemo)
 {
     AppSocket app;
-    FmcSim sim({"--to", app.to()});
+    FmcSimProcess sim({"--to", app.to()});
     ASSERT_FALSE(app.receive().isEmpty());
     StreamDecoder decoder;
     app.sendMid(TWMP_MID_SUBSCRIBE);
@@ -344,7 +312,7 @@ TEST(FmcSim, KeysArePrintedAndWorkTheDemo)
 TEST(FmcSim, HtmlAircraftServesItsPageAndStreamsNoScreen)
 {
     AppSocket app;
-    FmcSim sim({"--to", app.to(), "--fmc-type", "0x01000004", "--http-port", "0"});
+    FmcSimProcess sim({"--to", app.to(), "--fmc-type", "0x01000004", "--http-port", "0"});
     const QByteArray httpLine = sim.waitForLine("http ");
     const int httpPort = httpLine.mid(5).toInt();
     ASSERT_GT(httpPort, 0);
@@ -408,6 +376,105 @@ TEST(FmcSim, HtmlAircraftServesItsPageAndStreamsNoScreen)
         << "the boxes of a required entry";
 }
 
+// Without --to it announces only by multicast (switched off here), so a CDU that calls its
+// printed port by hand is answered by its announce, and nothing else comes.
+TEST(FmcSim, PrintsItsPortAndAnswersTheAnnounceOfACallingCdu)
+{
+    AppSocket app;
+    FmcSimProcess sim(QStringList {});
+    const QByteArray portLine = sim.waitForLine("port ");
+    app.setSimPort(static_cast<quint16>(portLine.mid(5).toUInt()));
+    ASSERT_NE(app.simPort(), 0);
+
+    app.sendMid(TWMP_MID_ANNOUNCE, 0x08040100); // another simulator: not a caller
+    app.sendMid(TWMP_MID_ANNOUNCE);
+    const QByteArray answer = app.receive(2000);
+    ASSERT_EQ(answer.size(), 32);
+    EXPECT_EQ(wordAt(answer, 24), TWMP_MID_ANNOUNCE);
+    EXPECT_EQ(wordAt(answer, 28), 0x08040100u);
+    EXPECT_TRUE(app.receive(1500).isEmpty()) << "one answer per announce, and no --to";
+}
+
+std::vector<QByteArray> lineDatagrams()
+{
+    std::vector<QByteArray> datagrams;
+    for (const char *text : {"ONE", "TWO", "THREE"}) {
+        const std::unique_ptr<twmp_net_pkt_s, decltype(&twmp_pkt_free)> pkt(
+            twmp_pkt_new(), &twmp_pkt_free);
+        pkt->type = 0x08040100;
+        char payload[32] = {};
+        std::strncpy(payload, text, sizeof payload - 1);
+        EXPECT_EQ(twmp_pkt_add(pkt.get(), TWMP_MID_LEFT_LINE + 1, payload), 1);
+        datagrams.emplace_back(reinterpret_cast<const char *>(pkt.get()), pkt->len);
+    }
+    return datagrams;
+}
+
+TEST(FmcSim, ReplaysARecordingToItsSubscriberAtItsPace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("three.rcdurec");
+    const std::vector<QByteArray> datagrams = lineDatagrams();
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        twmp_rec_writer writer(file, 0);
+        std::uint64_t time = 0;
+        for (const QByteArray &datagram : datagrams) {
+            writer.write(time, reinterpret_cast<const std::uint8_t *>(datagram.constData()),
+                static_cast<std::size_t>(datagram.size()));
+            time += 200'000;
+        }
+    }
+    AppSocket app;
+    FmcSimProcess sim({"--to", app.to(), "--replay", path, "--speed", "2"});
+    ASSERT_FALSE(app.receive().isEmpty());
+    app.sendMid(TWMP_MID_SUBSCRIBE);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<QByteArray> replayed;
+    while (replayed.size() < datagrams.size() && clock.elapsed() < kWaitMs) {
+        const QByteArray datagram = app.receive();
+        if (datagram.size() > 24 && wordAt(datagram, 24) != TWMP_MID_ANNOUNCE)
+            replayed.push_back(datagram);
+    }
+    EXPECT_GE(clock.elapsed(), 150) << "0.4 s of recording at twice the speed";
+    EXPECT_EQ(replayed, datagrams);
+    EXPECT_EQ(sim.waitForLine("replay done"), "replay done 3");
+}
+
+TEST(FmcSim, RefusesABrokenRecordingOrSpeedWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString cut = dir.filePath("cut.rcdurec");
+    {
+        std::ofstream file(cut.toStdString(), std::ios::binary);
+        twmp_rec_writer writer(file, 0);
+        const QByteArray datagram = lineDatagrams().front();
+        writer.write(0, reinterpret_cast<const std::uint8_t *>(datagram.constData()),
+            static_cast<std::size_t>(datagram.size()));
+        file.flush();
+        std::filesystem::resize_file(cut.toStdString(), 20 + 12 + 5);
+    }
+    const struct {
+        QStringList arguments;
+        const char *reason;
+    } cases[] = {
+        {{"--replay", dir.filePath("missing")}, "cannot open"},
+        {{"--replay", cut}, "the record at byte 20 is cut short"},
+        {{"--replay", FMC_SIM_PATH}, "not a bus recording"},
+        {{"--replay", cut, "--speed", "0"}, "--speed wants"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        QProcess process;
+        process.start(FMC_SIM_PATH, QStringList {"--no-multicast"} + c.arguments);
+        ASSERT_TRUE(process.waitForFinished(kWaitMs));
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_TRUE(process.readAllStandardError().contains(c.reason));
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << "it never started";
+    }
+}
+
 // Our own bus finds the stand-in, subscribes to it, decodes its page and sends it a key.
 TEST(FmcSim, TheBusFindsSubscribesAndSendsKeys)
 {
@@ -415,7 +482,7 @@ TEST(FmcSim, TheBusFindsSubscribesAndSendsKeys)
     twmp_net_open("127.0.0.1", 0, TWMP_NODE_RCDU);
     ASSERT_TRUE(twmp_net_is_open());
     const QString busAddress = "127.0.0.1:" + QString::number(twmp_net_local_port());
-    FmcSim sim({"--to", busAddress});
+    FmcSimProcess sim({"--to", busAddress});
 
     const auto tickUntil = [](const std::function<bool()> &done) {
         const QDeadlineTimer deadline(kWaitMs);

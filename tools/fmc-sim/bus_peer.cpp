@@ -2,6 +2,7 @@
 
 #include "demo_fmc.h"
 #include "output.h"
+#include "replay.h"
 #include "wire.h"
 
 #include <QNetworkDatagram>
@@ -14,6 +15,8 @@ namespace {
 
 const QHostAddress kMulticastGroup("239.224.224.1");
 constexpr quint16 kBusPort = 2425;
+// The kind byte of a remote CDU's node word.
+constexpr std::uint32_t kRemoteCduKind = 0x82;
 // A subscriber that has not been heard from for this long is forgotten.
 constexpr qint64 kSubscriberSilenceMs = 60'000;
 
@@ -82,10 +85,15 @@ BusPeer::Peer *BusPeer::findSubscriber(const QHostAddress &address, quint16 port
 void BusPeer::handle(const QByteArray &datagram, const QHostAddress &address, quint16 port)
 {
     bool keyPressed = false;
+    bool announced = false;
     const std::uint32_t sender = readDatagram(datagram, [&](Message message) {
         if (message.mid == kMidSubscribe && !findSubscriber(address, port)) {
             subscribers_.push_back({address, port, clock_.elapsed()});
             say("subscribed " + peerName(address, port));
+            if (replay_)
+                replay_->start();
+        } else if (message.mid == kMidAnnounce) {
+            announced = true;
         } else if (message.mid == kMidUnsubscribe && findSubscriber(address, port)) {
             std::erase_if(subscribers_,
                 [&](const Peer &peer) { return peer.address == address && peer.port == port; });
@@ -93,13 +101,19 @@ void BusPeer::handle(const QByteArray &datagram, const QHostAddress &address, qu
         } else if (isKeyMid(message.mid)) {
             say(QByteArray("key 0x")
                 + QByteArray::number(message.mid, 16).toUpper().rightJustified(8, '0'));
-            fmc_.pressKey(static_cast<std::uint8_t>(message.mid & 0xFF));
-            keyPressed = true;
+            if (!replay_) {
+                fmc_.pressKey(static_cast<std::uint8_t>(message.mid & 0xFF));
+                keyPressed = true;
+            }
         }
     });
     // Anything well-formed from a subscriber keeps it alive: announces come every second.
     if (Peer *subscriber = sender ? findSubscriber(address, port) : nullptr)
         subscriber->heardMs = clock_.elapsed();
+    // A remote CDU that announces itself here has called this address by hand: answer at once,
+    // so that its call is established. A subscriber hears the announce of every second anyway.
+    if (announced && sender >> 24 == kRemoteCduKind && !findSubscriber(address, port))
+        announceTo(address, port);
     // Show the key's effect at once rather than at the next frame.
     if (keyPressed)
         streamFrame();
@@ -115,15 +129,21 @@ void BusPeer::announce()
         return true;
     });
 
+    if (options_.multicast)
+        announceTo(kMulticastGroup, kBusPort);
+    const bool toGiven = !options_.to.isNull();
+    if (toGiven)
+        announceTo(options_.to, options_.toPort);
+    for (const Peer &peer : subscribers_)
+        if (!(toGiven && peer.address == options_.to && peer.port == options_.toPort))
+            announceTo(peer.address, peer.port);
+}
+
+void BusPeer::announceTo(const QHostAddress &address, quint16 port)
+{
     DatagramWriter writer(nodeWord());
     writer.addWord(kMidAnnounce, nodeWord());
-    const std::vector<QByteArray> datagrams = writer.take();
-    if (options_.multicast)
-        send(datagrams, kMulticastGroup, kBusPort);
-    send(datagrams, options_.to, options_.toPort);
-    for (const Peer &peer : subscribers_)
-        if (!(peer.address == options_.to && peer.port == options_.toPort))
-            send(datagrams, peer.address, peer.port);
+    send(writer.take(), address, port);
 }
 
 std::vector<QByteArray> BusPeer::frame() const
@@ -161,9 +181,15 @@ std::vector<QByteArray> BusPeer::frame() const
     return writer.take();
 }
 
+void BusPeer::sendToSubscribers(const QByteArray &datagram)
+{
+    for (const Peer &peer : subscribers_)
+        socket_.writeDatagram(datagram, peer.address, peer.port);
+}
+
 void BusPeer::streamFrame()
 {
-    if (subscribers_.empty())
+    if (subscribers_.empty() || replay_)
         return;
     const std::vector<QByteArray> datagrams = frame();
     for (const Peer &peer : subscribers_)

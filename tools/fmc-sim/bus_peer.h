@@ -13,9 +13,10 @@
 namespace fmcsim {
 
 class DemoFmc;
+class Replay;
 
 struct BusOptions {
-    QHostAddress to;
+    QHostAddress to; // also announced to when set
     quint16 toPort = 2425;
     bool multicast = true;
     std::uint8_t kind = 0x08;
@@ -30,6 +31,11 @@ public:
     BusPeer(const BusOptions &options, DemoFmc &fmc, QObject *parent = nullptr);
     // Binds the socket and starts announcing; false with a reason when the port is taken.
     bool start(QString *error);
+    quint16 port() const { return socket_.localPort(); }
+    // From now on subscribers get the recording instead of the demo FMC, which then ignores keys.
+    void setReplay(Replay *replay) { replay_ = replay; }
+    // Sends the datagram to every subscriber.
+    void sendToSubscribers(const QByteArray &datagram);
 
 private:
     struct Peer {
@@ -41,6 +47,7 @@ private:
     void readDatagrams();
     void handle(const QByteArray &datagram, const QHostAddress &address, quint16 port);
     void announce();
+    void announceTo(const QHostAddress &address, quint16 port);
     void streamFrame();
     std::vector<QByteArray> frame() const;
     void send(const std::vector<QByteArray> &datagrams, const QHostAddress &address, quint16 port);
@@ -54,6 +61,7 @@ private:
     QTimer streamTimer_;
     QElapsedTimer clock_;
     std::vector<Peer> subscribers_;
+    Replay *replay_ = nullptr;
 };
 
 } // namespace fmcsim

@@ -5,6 +5,7 @@
 #include "demo_fmc.h"
 #include "html_page.h"
 #include "output.h"
+#include "replay.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -77,13 +79,17 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(
         "Simulator stand-in for Remote CDU: announces itself on the bus, streams a demo FMC\n"
         "(IDENT, POS INIT, RTE) to subscribers and obeys their keys. Prints one line per event:\n"
+        "  port PORT               its own UDP port, once at start\n"
         "  key 0x21001F60          a key datagram arrived\n"
         "  subscribed ADDR:PORT    a peer subscribed (unsubscribed: it left or fell silent)\n"
         "  http PORT               the HTML page is served on PORT\n"
+        "  replay done N           the recording is played out: N datagrams sent\n"
+        "A remote CDU that announces itself to its port (CALL on the CDU) is answered at once.\n"
         "Ends cleanly on SIGINT or SIGTERM.");
     parser.addHelpOption();
-    const QCommandLineOption to("to", "Also announce to ADDR:PORT (default 127.0.0.1:2425).",
-        "addr:port", "127.0.0.1:2425");
+    const QCommandLineOption to("to",
+        "Also announce to ADDR:PORT (such as 127.0.0.1:2425); by default only multicast.",
+        "addr:port");
     const QCommandLineOption noMulticast(
         "no-multicast", "Do not announce to the multicast group 239.224.224.1:2425.");
     const QCommandLineOption kind("kind",
@@ -98,12 +104,19 @@ int main(int argc, char **argv)
     const QCommandLineOption httpPort("http-port",
         "Port of the HTML page (default 18387); 0 takes any free port.", "n",
         QString::number(kHtmlPort));
-    parser.addOptions({to, noMulticast, kind, port, fmcType, httpPort});
+    const QCommandLineOption replay("replay",
+        "Stream the recording FILE (made with remote-cdu --record) to subscribers instead of "
+        "the demo FMC, once, from the first subscription on; keys are printed but change "
+        "nothing.",
+        "file");
+    const QCommandLineOption speed(
+        "speed", "Replay X times as fast as recorded (default 1).", "x", "1");
+    parser.addOptions({to, noMulticast, kind, port, fmcType, httpPort, replay, speed});
     parser.process(application);
 
     fmcsim::BusOptions options;
     std::uint64_t number = 0;
-    if (!parseAddressAndPort(parser.value(to), options.to, options.toPort))
+    if (parser.isSet(to) && !parseAddressAndPort(parser.value(to), options.to, options.toPort))
         return fail("--to wants an IPv4 address and a port, such as 127.0.0.1:2425");
     options.multicast = !parser.isSet(noMulticast);
     if (!parseNumber(parser.value(kind), 0xFF, number))
@@ -121,12 +134,29 @@ int main(int argc, char **argv)
     if (!parseNumber(parser.value(httpPort), 65535, pagePort))
         return fail("--http-port wants a port number");
 
+    bool speedOk = false;
+    const double replaySpeed = parser.value(speed).toDouble(&speedOk);
+    if (!speedOk || !(replaySpeed > 0.0 && replaySpeed <= 1000.0))
+        return fail("--speed wants a number above 0 and up to 1000, such as 2 or 0.5");
+    std::unique_ptr<fmcsim::Replay> recording;
+    if (parser.isSet(replay)) {
+        QString error;
+        if (!fmcsim::Replay::check(parser.value(replay), &error))
+            return fail(error);
+    }
+
     fmcsim::DemoFmc fmc(fmcsim::screenSizeFor(options.fmcType));
     fmcsim::BusPeer bus(options, fmc);
+    if (parser.isSet(replay)) {
+        recording = std::make_unique<fmcsim::Replay>(parser.value(replay), replaySpeed,
+            [&bus](const QByteArray &datagram) { bus.sendToSubscribers(datagram); });
+        bus.setReplay(recording.get());
+    }
     fmcsim::HtmlServer page(fmc);
     QString error;
     if (!bus.start(&error))
         return fail("cannot use UDP port " + QString::number(options.port) + ": " + error);
+    fmcsim::say("port " + QByteArray::number(bus.port()));
     if (servesPage) {
         if (!page.listen(static_cast<quint16>(pagePort), &error))
             return fail(
