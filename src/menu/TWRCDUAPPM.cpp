@@ -3,8 +3,8 @@
 #include "bus/twmp_net.h"
 #include "menu/TWRCDUMenuFixedPages.h"
 #include "menu/TWRCDUMenuKeys.h"
-#include "panel/TWRCDUKeyCodes.h"
 #include "menu/TWRCDUMenuSettings.h"
+#include "panel/TWRCDUKeyCodes.h"
 #include "panel/TWRCDUScreen.h"
 
 TWRCDUAPPM::TWRCDUAPPM(Passkey passkey, const QRectF &frame, QWidget *parent)

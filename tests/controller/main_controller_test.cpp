@@ -487,7 +487,7 @@ TEST_F(MainController, AKeyOnTheHtmlAircraftFetchesThePageAtOnceAndOnceMoreShort
     PeerSocket simulator;
     activate(simulator);
     sendFmcType(simulator, 0x01000004);
-    ASSERT_TRUE(loopbackWaitUntil([&] { return !controller->htmlPoll().isFetching(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controller->htmlPoll().isFetching(); }));
 
     const qsizetype before = pageServer.requests().size();
     controller->fmcButtonPressed(QVariant::fromValue(0x21001F60u));
@@ -499,7 +499,7 @@ TEST_F(MainController, AKeyOnTheHtmlAircraftFetchesThePageAtOnceAndOnceMoreShort
     slow.body = "<div id=\"R00C03\">S</div>";
     slow.delayMs = 200;
     pageServer.answerWith(slow);
-    ASSERT_TRUE(loopbackWaitUntil([&] { return !controller->htmlPoll().isFetching(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controller->htmlPoll().isFetching(); }));
     const qsizetype inFlight = pageServer.requests().size();
     controller->fmcButtonPressed(QVariant::fromValue(0x21001F60u));
     ASSERT_TRUE(controller->htmlPoll().isFetching());

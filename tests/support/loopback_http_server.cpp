@@ -138,4 +138,3 @@ void LoopbackFloodServer::run()
     m_listening.release();
     exec();
 }
-

@@ -94,4 +94,3 @@ private:
     std::atomic<quint16> m_port {0};
     QSemaphore m_listening;
 };
-
