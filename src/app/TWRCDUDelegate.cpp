@@ -1,7 +1,24 @@
 #include "app/TWRCDUDelegate.h"
 
+#include "app/TWRCDUKeyboard.h"
+#include "app/TWRCDUWindowControls.h"
 #include "controller/TWRCDUMainViewController.h"
+#include "menu/TWRCDUAPPM.h"
 #include "ui/TWFonts.h"
+
+#include <QMainWindow>
+
+TWRCDUDelegate::TWRCDUDelegate(const TWRCDUStartOptions &options)
+    : m_options(options)
+{
+}
+
+TWRCDUDelegate::~TWRCDUDelegate()
+{
+    // The controls and the keyboard watch the window, which the base removes.
+    m_controls.reset();
+    m_keyboard.reset();
+}
 
 void TWRCDUDelegate::applicationDidFinishLaunching()
 {
@@ -9,6 +26,35 @@ void TWRCDUDelegate::applicationDidFinishLaunching()
     // A missing face falls back to another font; the application still runs.
     twapp_register_fonts();
     TWAPPDelegate::applicationDidFinishLaunching();
+    m_controls->restoreAfterShow(m_options.fullscreen, m_options.screenOnly);
+    startCall();
+}
+
+void TWRCDUDelegate::windowWillShow()
+{
+    m_keyboard = std::make_unique<TWRCDUKeyboard>(window(), [this]() -> TWRCDU * {
+        TWRCDUMainViewController *controller = mainController();
+        return controller ? controller->fmc() : nullptr;
+    });
+    m_controls = std::make_unique<TWRCDUWindowControls>(*this, *m_keyboard);
+    m_controls->restoreBeforeShow(m_options.scale);
+    // For this run only: the remembered choice stays as it is.
+    if (m_options.noKeyboard)
+        m_keyboard->setEnabled(false);
+}
+
+TWRCDUMainViewController *TWRCDUDelegate::mainController() const
+{
+    return qobject_cast<TWRCDUMainViewController *>(rootViewController());
+}
+
+void TWRCDUDelegate::startCall()
+{
+    if (!m_options.callAddress)
+        return;
+    TWRCDUMainViewController *controller = mainController();
+    if (auto *menu = controller ? qobject_cast<TWRCDUAPPM *>(controller->fmc()) : nullptr)
+        menu->callTarget(*m_options.callAddress, m_options.callPort);
 }
 
 std::unique_ptr<UIViewController> TWRCDUDelegate::makeRootViewController()

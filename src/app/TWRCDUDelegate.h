@@ -1,15 +1,38 @@
 #pragma once
 
 #include "app/TWAPPDelegate.h"
+#include "app/TWRCDUCommandLine.h"
+
+#include <memory>
+
+class TWRCDUKeyboard;
+class TWRCDUMainViewController;
+class TWRCDUWindowControls;
 
 // Remote CDU's start-up: the window at three quarters of the CDU's size, the screen fonts and
-// the main controller as the root.
+// the main controller as the root; then the keyboard, the View menu and what the command line
+// asks for.
 class TWRCDUDelegate : public TWAPPDelegate {
     Q_OBJECT
 
 public:
+    explicit TWRCDUDelegate(const TWRCDUStartOptions &options = {});
+    ~TWRCDUDelegate() override;
+
     void applicationDidFinishLaunching() override;
+
+    TWRCDUMainViewController *mainController() const;
+    TWRCDUKeyboard *keyboard() const { return m_keyboard.get(); }
+    TWRCDUWindowControls *windowControls() const { return m_controls.get(); }
 
 protected:
     std::unique_ptr<UIViewController> makeRootViewController() override;
+    void windowWillShow() override;
+
+private:
+    void startCall();
+
+    TWRCDUStartOptions m_options;
+    std::unique_ptr<TWRCDUKeyboard> m_keyboard;
+    std::unique_ptr<TWRCDUWindowControls> m_controls;
 };

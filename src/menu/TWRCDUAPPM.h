@@ -120,6 +120,9 @@ public:
     Q_INVOKABLE void setCallPort(const QVariant &sender = {});
     Q_INVOKABLE void setCallConnect(const QVariant &sender = {});
     Q_INVOKABLE void setCallConnectCancel(const QVariant &sender = {});
+    // Calls this simulator at once (address in network order; no port keeps the page's own)
+    // and shows the CALL page, as if typed there and connected; nothing is remembered.
+    void callTarget(uint32_t address, std::optional<uint32_t> port);
     // Takes the airport from the scratchpad and downloads its report.
     Q_INVOKABLE void setMETARAPT(const QVariant &sender = {});
     // Downloads the report of the airport again.

@@ -51,6 +51,8 @@ constexpr int letterColumnCount = std::size(letterColumns);
 constexpr uint32_t firstLetterMid = 0x21001F60;
 constexpr uint32_t lineSelectLeftMid = 0x21001F21;
 constexpr uint32_t lineSelectRightMid = 0x21001F31;
+// Every key MID is this plus the key code.
+constexpr uint32_t keyMidBase = 0x21001F00;
 
 struct EditingKey {
     const char *tag;
@@ -329,6 +331,22 @@ TWRCDUButton *TWRCDU::buttonWithTag(const QString &tag) const
         return nullptr;
     for (TWRCDUButton *key : m_fmcButtons) {
         if (key->buttonTag() == tag)
+            return key;
+    }
+    return nullptr;
+}
+
+TWRCDUButton *TWRCDU::buttonWithKeyCode(uint8_t code) const
+{
+    const uint8_t leftCode = lineSelectLeftMid & 0xFF;
+    const uint8_t rightCode = lineSelectRightMid & 0xFF;
+    if (code >= leftCode && code < leftCode + 6)
+        return leftButtonWithIndex(code - leftCode);
+    if (code >= rightCode && code < rightCode + 6)
+        return rightButtonWithIndex(code - rightCode);
+    for (TWRCDUButton *key : m_fmcButtons) {
+        const std::optional<uint32_t> mid = keyMidOf(key->buttonResource());
+        if (mid && (*mid & 0xFFFFFF00u) == keyMidBase && (*mid & 0xFFu) == code)
             return key;
     }
     return nullptr;
