@@ -64,7 +64,7 @@ void TWAPPDelegate::applicationDidFinishLaunching()
     m_contentView->addSubview(m_rootViewController->view());
 
     installMenu();
-    m_window->adjustSize();
+    setDisplayScale(m_drawScale);
     windowWillShow();
     m_window->show();
     m_window->raise();
@@ -91,7 +91,10 @@ void TWAPPDelegate::setDisplayScale(double scale)
 {
     const QSize area = contentAreaSize(scale);
     m_view->setPreferredSize(area);
-    m_window->resize(m_window->size() - m_view->size() + area);
+    // The menu bar sits above the content, where there is one.
+    const QMenuBar *menuBar = m_window->menuBar();
+    const int menuHeight = menuBar->isVisibleTo(m_window.get()) ? menuBar->sizeHint().height() : 0;
+    m_window->resize(area + QSize(0, menuHeight));
 }
 
 void TWAPPDelegate::installMenu()

@@ -52,8 +52,7 @@ bool displayConfigured()
 #if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
     return true;
 #else
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
-        || !qEnvironmentVariableIsEmpty("DISPLAY")
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #endif
 }

@@ -28,8 +28,8 @@ TWAPPScaledView::TWAPPScaledView(QWidget *content, QWidget *parent)
     setStyleSheet(QStringLiteral("QGraphicsView { background: transparent; }"));
     setBackgroundBrush(Qt::NoBrush);
     viewport()->setAutoFillBackground(false);
-    setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-        | QPainter::SmoothPixmapTransform);
+    setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -56,8 +56,8 @@ QRectF TWAPPScaledView::fittedBox(const QSizeF &area, std::optional<double> aspe
     QSizeF size(area.width(), area.width() / *aspect);
     if (size.height() > area.height())
         size = QSizeF(area.height() * *aspect, area.height());
-    return {QPointF((area.width() - size.width()) / 2.0, (area.height() - size.height()) / 2.0),
-        size};
+    return {
+        QPointF((area.width() - size.width()) / 2.0, (area.height() - size.height()) / 2.0), size};
 }
 
 void TWAPPScaledView::showWhole()

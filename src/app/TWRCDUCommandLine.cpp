@@ -74,12 +74,16 @@ std::span<const OptionRow> optionRows()
                            "1 the CDU's full size."),
             QStringLiteral("F"), readScale},
         {{QStringLiteral("fullscreen")}, QStringLiteral("Starts fullscreen."), {},
-            [](auto &options, auto &) { return setFlag(&TWRCDUStartOptions::fullscreen, options); }},
+            [](auto &options, auto &) {
+                return setFlag(&TWRCDUStartOptions::fullscreen, options);
+            }},
         {{QStringLiteral("screen-only")},
             QStringLiteral("Starts in screen-only mode: a borderless window showing only the "
                            "character screen."),
             {},
-            [](auto &options, auto &) { return setFlag(&TWRCDUStartOptions::screenOnly, options); }},
+            [](auto &options, auto &) {
+                return setFlag(&TWRCDUStartOptions::screenOnly, options);
+            }},
         {{QStringLiteral("call")},
             QStringLiteral("Calls the simulator at this address (and UDP port) at once, as the "
                            "menu's CALL page does."),
@@ -88,7 +92,9 @@ std::span<const OptionRow> optionRows()
             QStringLiteral("Leaves the computer keyboard to other programs for this run: its keys "
                            "do not press the CDU's."),
             {},
-            [](auto &options, auto &) { return setFlag(&TWRCDUStartOptions::noKeyboard, options); }},
+            [](auto &options, auto &) {
+                return setFlag(&TWRCDUStartOptions::noKeyboard, options);
+            }},
     };
     return rows;
 }
@@ -131,9 +137,8 @@ TWRCDUCommandLine::Result TWRCDUCommandLine::parse(const QStringList &arguments)
     if (p.parser.isSet(p.help) || p.parser.isSet(QStringLiteral("help-all")))
         return exitWith(p.parser.helpText(), 0);
     if (p.parser.isSet(p.version))
-        return exitWith(
-            TWAPP::applicationName() + QLatin1Char(' ') + TWAPP::applicationVersionString()
-                + QLatin1Char('\n'),
+        return exitWith(TWAPP::applicationName() + QLatin1Char(' ')
+                + TWAPP::applicationVersionString() + QLatin1Char('\n'),
             0);
     if (!p.parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("Unexpected argument '%1'.")

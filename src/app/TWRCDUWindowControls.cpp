@@ -7,6 +7,7 @@
 #include "app/TWRCDUKeyboard.h"
 #include "controller/TWRCDUMainViewController.h"
 #include "panel/TWRCDU.h"
+#include "panel/TWRCDUImage.h"
 #include "panel/TWRCDUScreen.h"
 #include "ui/TWFonts.h"
 
@@ -71,8 +72,8 @@ const QScreen *screenNamed(const QString &name)
 
 double clampedScale(double scale)
 {
-    return std::clamp(scale, TWRCDUWindowControls::smallestScale,
-        TWRCDUWindowControls::largestScale);
+    return std::clamp(
+        scale, TWRCDUWindowControls::smallestScale, TWRCDUWindowControls::largestScale);
 }
 
 } // namespace
@@ -123,11 +124,12 @@ TWRCDUWindowControls::TWRCDUWindowControls(
     , m_delegate(delegate)
     , m_keyboard(keyboard)
 {
-    buildMenu();
     addKeyboardMark();
+    buildMenu();
     TWAPPScaledView *view = m_delegate.scaledView();
     connect(view, &TWAPPScaledView::resizeSettled, this, &TWRCDUWindowControls::snapToAspect);
     connect(view, &TWAPPScaledView::zoomChanged, this, &TWRCDUWindowControls::updateChecks);
+    connect(view, &TWAPPScaledView::zoomChanged, this, &TWRCDUWindowControls::followZoom);
     view->viewport()->installEventFilter(this);
     m_delegate.window()->installEventFilter(this);
 }
@@ -145,7 +147,8 @@ void TWRCDUWindowControls::buildMenu()
 
     m_scaleGroup = new QActionGroup(this);
     for (const double scale : menuScales) {
-        QAction *entry = m_viewMenu->addAction(QStringLiteral("%1 %").arg(std::lround(scale * 100)));
+        QAction *entry
+            = m_viewMenu->addAction(QStringLiteral("%1 %").arg(std::lround(scale * 100)));
         entry->setCheckable(true);
         entry->setData(scale);
         m_scaleGroup->addAction(entry);
@@ -195,7 +198,8 @@ void TWRCDUWindowControls::buildMenu()
         m_keyboard.setEnabled(on);
         store(keyboardKey, on);
     });
-    connect(&m_keyboard, &TWRCDUKeyboard::enabledChanged, this, &TWRCDUWindowControls::updateChecks);
+    connect(
+        &m_keyboard, &TWRCDUKeyboard::enabledChanged, this, &TWRCDUWindowControls::updateChecks);
 
     // Every shortcut works while the menu bar is hidden too.
     window->addActions(m_viewMenu->actions());
@@ -217,7 +221,8 @@ QAction *TWRCDUWindowControls::addToggle(QMenu *menu, const QString &title,
 void TWRCDUWindowControls::addKeyboardMark()
 {
     m_keyboardMark = new QGraphicsSimpleTextItem(QStringLiteral("KBD"));
-    m_keyboardMark->setFont(twapp_font(QStringLiteral("SourceCodePro-Bold"), keyboardMarkPixelSize));
+    m_keyboardMark->setFont(
+        twapp_font(QStringLiteral("SourceCodePro-Bold"), keyboardMarkPixelSize));
     m_keyboardMark->setBrush(QColor(200, 200, 200, 170));
     const QRectF bounds = m_keyboardMark->boundingRect();
     m_keyboardMark->setPos(keyboardMarkCentre - bounds.center());
@@ -253,6 +258,15 @@ void TWRCDUWindowControls::updateChecks()
         m_keyboardAction->setChecked(m_keyboard.isEnabled());
     }
     m_keyboardMark->setVisible(m_keyboard.isEnabled());
+}
+
+void TWRCDUWindowControls::followZoom()
+{
+    // The artwork's sharper version where the window shows it larger than it is drawn.
+    const QPointF zoom = m_delegate.scaledView()->zoom();
+    twrcdu_set_image_density(
+        std::max(zoom.x(), zoom.y()) * m_delegate.window()->devicePixelRatioF());
+    twrcdu_refresh_images(m_delegate.contentView());
 }
 
 double TWRCDUWindowControls::scale() const
@@ -305,8 +319,8 @@ void TWRCDUWindowControls::fitToScreen()
         + (window->size() - m_delegate.scaledView()->size());
     const QSize room = screen->availableGeometry().size() - decoration;
     const QSize full = m_delegate.contentAreaSize(1.0);
-    const double fit = std::min(double(room.width()) / full.width(),
-        double(room.height()) / full.height());
+    const double fit
+        = std::min(double(room.width()) / full.width(), double(room.height()) / full.height());
     setScale(fit);
     const QRect area = screen->availableGeometry();
     window->move(area.x() + (area.width() - window->frameGeometry().width()) / 2, area.y());
@@ -483,8 +497,6 @@ void TWRCDUWindowControls::restoreBeforeShow(std::optional<double> scale)
         scale = settings.value(scaleKey).toDouble();
     if (scale) {
         m_delegate.setDisplayScale(clampedScale(*scale));
-        // Before the window is shown its layout has not run: the view asks for its size.
-        window->adjustSize();
     }
     if (settings.contains(positionKey)) {
         QRect frame(settings.value(positionKey).toPoint(), window->size());
@@ -493,10 +505,9 @@ void TWRCDUWindowControls::restoreBeforeShow(std::optional<double> scale)
             remembered ? QList<QRect> {remembered->availableGeometry()} : availableScreenAreas());
         window->move(frame.topLeft());
         if (frame.size() != window->size()) {
-            const double fitted = m_delegate.displayScale()
-                * double(frame.width()) / double(window->width());
+            const double fitted
+                = m_delegate.displayScale() * double(frame.width()) / double(window->width());
             m_delegate.setDisplayScale(clampedScale(fitted));
-            window->adjustSize();
         }
     }
     m_aspect = aspectNamed(settings.value(aspectKey).toString()).value_or(Aspect::Cdu);

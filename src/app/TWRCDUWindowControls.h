@@ -40,8 +40,8 @@ public:
     static QString nameOf(Aspect aspect);
     static std::optional<Aspect> aspectNamed(const QString &name);
 
-    TWRCDUWindowControls(TWAPPDelegate &delegate, TWRCDUKeyboard &keyboard,
-        QObject *parent = nullptr);
+    TWRCDUWindowControls(
+        TWAPPDelegate &delegate, TWRCDUKeyboard &keyboard, QObject *parent = nullptr);
     ~TWRCDUWindowControls() override;
 
     // Before the window is first shown: scale, place and stacking as remembered, or as the
@@ -79,6 +79,7 @@ private:
         void (TWRCDUWindowControls::*set)(bool));
     void addKeyboardMark();
     void snapToAspect();
+    void followZoom();
     void showContextMenu(const QPoint &at);
     void updateChecks();
     void storePlacement() const;

@@ -19,6 +19,7 @@ class QSizeF;
 // several times faster than laying the glyph out and filling it again at every redraw. Like a
 // text drawing that sends font and colour changes only when they differ, the painter switches
 // to another size and colour's set of glyphs only when a cell's differ from the previous one's.
+// Through a painter that scales, the glyphs are drawn from the font at the size shown instead.
 class TWRCDUScreenPainter {
 public:
     // Draws rows x cols cells over an area of this size, normalising cells as it goes: a size
@@ -40,6 +41,8 @@ private:
     SpriteSet &spritesOf(int pixelSize, uint32_t colour);
     const Sprite &spriteOf(SpriteSet &sprites, int pixelSize, uint32_t colour, char chr);
     Sprite makeSprite(int pixelSize, uint32_t colour, unsigned char byte);
+    // One glyph laid out and filled where it is drawn, for a painter that scales.
+    void drawGlyph(QPainter &painter, int pixelSize, uint32_t colour, char chr, const QPointF &pen);
     const QRawFont &fontOfSize(int pixelSize);
     quint32 glyphOf(unsigned char byte);
 
