@@ -2,14 +2,14 @@
 
 #include "app/TWRCDUKeyboard.h"
 #include "app/TWRCDUWindowControls.h"
-#include "controller/TWRCDUMainViewController.h"
 #include "menu/TWRCDUAPPM.h"
 #include "ui/TWFonts.h"
 
 #include <QMainWindow>
 
-TWRCDUDelegate::TWRCDUDelegate(const TWRCDUStartOptions &options)
+TWRCDUDelegate::TWRCDUDelegate(const TWRCDUStartOptions &options, const TWRCDUEndpoints &endpoints)
     : m_options(options)
+    , m_endpoints(endpoints)
 {
 }
 
@@ -59,5 +59,5 @@ void TWRCDUDelegate::startCall()
 
 std::unique_ptr<UIViewController> TWRCDUDelegate::makeRootViewController()
 {
-    return std::make_unique<TWRCDUMainViewController>();
+    return std::make_unique<TWRCDUMainViewController>(m_endpoints);
 }

@@ -2,11 +2,11 @@
 
 #include "app/TWAPPDelegate.h"
 #include "app/TWRCDUCommandLine.h"
+#include "controller/TWRCDUMainViewController.h"
 
 #include <memory>
 
 class TWRCDUKeyboard;
-class TWRCDUMainViewController;
 class TWRCDUWindowControls;
 
 // Remote CDU's start-up: the window at three quarters of the CDU's size, the screen fonts and
@@ -16,7 +16,9 @@ class TWRCDUDelegate : public TWAPPDelegate {
     Q_OBJECT
 
 public:
-    explicit TWRCDUDelegate(const TWRCDUStartOptions &options = {});
+    // The endpoints are the bus's and the HTML page's; tests take free ports on loopback.
+    explicit TWRCDUDelegate(
+        const TWRCDUStartOptions &options = {}, const TWRCDUEndpoints &endpoints = {});
     ~TWRCDUDelegate() override;
 
     void applicationDidFinishLaunching() override;
@@ -33,6 +35,7 @@ private:
     void startCall();
 
     TWRCDUStartOptions m_options;
+    TWRCDUEndpoints m_endpoints;
     std::unique_ptr<TWRCDUKeyboard> m_keyboard;
     std::unique_ptr<TWRCDUWindowControls> m_controls;
 };

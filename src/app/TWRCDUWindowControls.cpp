@@ -335,11 +335,18 @@ void TWRCDUWindowControls::setFullscreen(bool on)
 {
     QMainWindow *window = m_delegate.window();
     if (on != window->isFullScreen()) {
-        // On the screen the window is on now: the window system keeps it there.
-        if (on)
+        if (on) {
+            m_frameBeforeFullscreen = window->geometry();
+            // On the screen the window is on now. A window manager does this itself; a bare
+            // X server (a cockpit's kiosk display) does not.
+            if (const QScreen *screen = window->screen())
+                window->setGeometry(screen->geometry());
             window->showFullScreen();
-        else
+        } else {
             window->showNormal();
+            if (m_frameBeforeFullscreen.isValid())
+                window->setGeometry(m_frameBeforeFullscreen);
+        }
     }
     m_delegate.scaledView()->setSurroundColour(on || m_screenOnly ? QColor(Qt::black) : QColor());
     if (!m_restoring)
@@ -431,7 +438,8 @@ void TWRCDUWindowControls::setScreenOnly(bool on)
 QRect TWRCDUWindowControls::normalFrame() const
 {
     QMainWindow *window = m_delegate.window();
-    return window->isFullScreen() ? window->normalGeometry() : window->geometry();
+    return window->isFullScreen() && m_frameBeforeFullscreen.isValid() ? m_frameBeforeFullscreen
+                                                                       : window->geometry();
 }
 
 void TWRCDUWindowControls::snapToAspect()

@@ -99,5 +99,7 @@ private:
     Aspect m_aspect = Aspect::Cdu;
     // The panel window's frame, kept while the screen-only window is up.
     QRect m_panelFrame;
+    // The window's frame before it went fullscreen, to return to.
+    QRect m_frameBeforeFullscreen;
     bool m_restoring = false;
 };
