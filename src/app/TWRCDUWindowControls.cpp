@@ -282,6 +282,7 @@ void TWRCDUWindowControls::setScale(double scale)
         setScreenOnly(false);
     scale = clampedScale(scale);
     m_delegate.setDisplayScale(scale);
+    m_chosenScale = scale;
     store(scaleKey, scale);
     updateChecks();
 }
@@ -455,7 +456,11 @@ void TWRCDUWindowControls::snapToAspect()
     const double scale = clampedScale(m_delegate.displayScale());
     if (m_delegate.scaledView()->size() != m_delegate.contentAreaSize(scale))
         m_delegate.setDisplayScale(scale);
-    store(scaleKey, scale);
+    // Only a new size is a choice to remember; the size a start was given (--scale) is not.
+    if (std::abs(scale - m_chosenScale) > scaleTolerance) {
+        m_chosenScale = scale;
+        store(scaleKey, scale);
+    }
     updateChecks();
 }
 
@@ -503,9 +508,9 @@ void TWRCDUWindowControls::restoreBeforeShow(std::optional<double> scale)
     QMainWindow *window = m_delegate.window();
     if (!scale && settings.contains(scaleKey))
         scale = settings.value(scaleKey).toDouble();
-    if (scale) {
+    if (scale)
         m_delegate.setDisplayScale(clampedScale(*scale));
-    }
+    m_chosenScale = clampedScale(scale.value_or(defaultScale));
     if (settings.contains(positionKey)) {
         QRect frame(settings.value(positionKey).toPoint(), window->size());
         const QScreen *remembered = screenNamed(settings.value(screenKey).toString());

@@ -102,4 +102,6 @@ private:
     // The window's frame before it went fullscreen, to return to.
     QRect m_frameBeforeFullscreen;
     bool m_restoring = false;
+    // The scale last chosen or started with.
+    double m_chosenScale = defaultScale;
 };

@@ -95,8 +95,8 @@ TEST(CommandLine, WhatItCannotFollowEndsWithTheUsageAndStatusTwo)
         const std::string what = row.arguments.join(QLatin1Char(' ')).toStdString();
         ASSERT_EQ(result.outcome, Outcome::Exit) << what;
         EXPECT_EQ(result.exitCode, TWRCDUCommandLine::usageExitCode) << what;
-        EXPECT_TRUE(result.text.contains(QLatin1String(row.says))) << what << ": "
-                                                                   << result.text.toStdString();
+        EXPECT_TRUE(result.text.contains(QLatin1String(row.says)))
+            << what << ": " << result.text.toStdString();
         EXPECT_TRUE(result.text.contains(QLatin1String("Usage:"))) << what;
     }
 }
@@ -128,8 +128,8 @@ TEST(Program, AnswersHelpVersionAndMistakesWithoutADisplay)
 {
     const ProgramRun version = runWithoutDisplay({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, QStringLiteral("Remote CDU ") + TWAPP::applicationVersionString()
-            + QLatin1Char('\n'));
+    EXPECT_EQ(version.out,
+        QStringLiteral("Remote CDU ") + TWAPP::applicationVersionString() + QLatin1Char('\n'));
 
     const ProgramRun help = runWithoutDisplay({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);

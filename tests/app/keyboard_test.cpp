@@ -107,17 +107,22 @@ protected:
 
 // Which panels have the function keys the keyboard reaches, by key code.
 const std::map<uint8_t, std::set<std::string>> functionKeyPanels = {
-    {0x54, {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
-               "TWRCDUCRJ200", "TWRCDUXPLANE"}},
-    {0x55, {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
-               "TWRCDUCRJ200", "TWRCDUXPLANE"}},
-    {0x52, {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
-               "TWRCDUCRJ200", "TWRCDUA320", "TWRCDUA320Q"}},
-    {0x5F, {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
-               "TWRCDUCRJ200", "TWRCDUXPLANE"}},
+    {0x54,
+        {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
+            "TWRCDUCRJ200", "TWRCDUXPLANE"}},
+    {0x55,
+        {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
+            "TWRCDUCRJ200", "TWRCDUXPLANE"}},
+    {0x52,
+        {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
+            "TWRCDUCRJ200", "TWRCDUA320", "TWRCDUA320Q"}},
+    {0x5F,
+        {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
+            "TWRCDUCRJ200", "TWRCDUXPLANE"}},
     // DEL: every panel but the two whose key in its place is OVFY.
-    {0x7B, {"TWRCDU", "TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC",
-               "TWRCDUP777", "TWRCDUCRJ200", "TWRCDUXPLANE"}},
+    {0x7B,
+        {"TWRCDU", "TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC",
+            "TWRCDUP777", "TWRCDUCRJ200", "TWRCDUXPLANE"}},
 };
 
 const struct {
@@ -144,15 +149,29 @@ TEST_F(Keyboard, EveryMappedKeyOnEveryPanelSendsItsKeyOrNothing)
         int key;
         uint32_t mid;
     } map[] = {
-        {Qt::Key_A, 0x21001F60}, {Qt::Key_M, 0x21001F6C}, {Qt::Key_Z, 0x21001F79},
-        {Qt::Key_0, 0x21001F40}, {Qt::Key_5, 0x21001F45}, {Qt::Key_9, 0x21001F49},
-        {Qt::Key_Period, 0x21001F4A}, {Qt::Key_Slash, 0x21001F7C}, {Qt::Key_Space, 0x21001F7A},
-        {Qt::Key_Minus, 0x21001F4B}, {Qt::Key_Plus, 0x21001F4B},
-        {Qt::Key_Backspace, 0x21001F7D}, {Qt::Key_Delete, 0x21001F7B},
-        {Qt::Key_Return, 0x21001F5F}, {Qt::Key_Enter, 0x21001F5F},
-        {Qt::Key_F1, 0x21001F21}, {Qt::Key_F3, 0x21001F23}, {Qt::Key_F6, 0x21001F26},
-        {Qt::Key_F7, 0x21001F31}, {Qt::Key_F11, 0x21001F35}, {Qt::Key_F12, 0x21001F36},
-        {Qt::Key_PageUp, 0x21001F54}, {Qt::Key_PageDown, 0x21001F55},
+        {Qt::Key_A, 0x21001F60},
+        {Qt::Key_M, 0x21001F6C},
+        {Qt::Key_Z, 0x21001F79},
+        {Qt::Key_0, 0x21001F40},
+        {Qt::Key_5, 0x21001F45},
+        {Qt::Key_9, 0x21001F49},
+        {Qt::Key_Period, 0x21001F4A},
+        {Qt::Key_Slash, 0x21001F7C},
+        {Qt::Key_Space, 0x21001F7A},
+        {Qt::Key_Minus, 0x21001F4B},
+        {Qt::Key_Plus, 0x21001F4B},
+        {Qt::Key_Backspace, 0x21001F7D},
+        {Qt::Key_Delete, 0x21001F7B},
+        {Qt::Key_Return, 0x21001F5F},
+        {Qt::Key_Enter, 0x21001F5F},
+        {Qt::Key_F1, 0x21001F21},
+        {Qt::Key_F3, 0x21001F23},
+        {Qt::Key_F6, 0x21001F26},
+        {Qt::Key_F7, 0x21001F31},
+        {Qt::Key_F11, 0x21001F35},
+        {Qt::Key_F12, 0x21001F36},
+        {Qt::Key_PageUp, 0x21001F54},
+        {Qt::Key_PageDown, 0x21001F55},
         {Qt::Key_Home, 0x21001F52},
     };
     for (const auto &panel : panelTypes) {

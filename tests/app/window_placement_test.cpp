@@ -39,15 +39,12 @@ TEST(WindowPlacement, KeepsAGraspableFrameAndBringsAnyOtherOntoTheNearestScreen)
             {1700, 50, 576, 787}},
         {"mostly off the edge, title bar still there", {1850, 40, 576, 787}, {leftScreen},
             {1850, 40, 576, 787}},
-        {"on a screen unplugged since", {2000, 100, 576, 787}, {leftScreen},
-            {1344, 100, 576, 787}},
+        {"on a screen unplugged since", {2000, 100, 576, 787}, {leftScreen}, {1344, 100, 576, 787}},
         {"above every screen", {300, -900, 576, 787}, {leftScreen}, {300, 0, 576, 787}},
         {"far left of the right screen's old place", {-3000, 200, 576, 787},
             {leftScreen, rightScreen}, {0, 200, 576, 787}},
-        {"nearest of two", {3400, 500, 576, 787}, {leftScreen, rightScreen},
-            {2624, 237, 576, 787}},
-        {"larger than the screen left", {5000, 0, 1536, 2069}, {rightScreen},
-            {2440, 0, 760, 1024}},
+        {"nearest of two", {3400, 500, 576, 787}, {leftScreen, rightScreen}, {2624, 237, 576, 787}},
+        {"larger than the screen left", {5000, 0, 1536, 2069}, {rightScreen}, {2440, 0, 760, 1024}},
         {"no screens known", {5000, 5000, 576, 787}, {}, {5000, 5000, 576, 787}},
     };
     for (const auto &c : cases)

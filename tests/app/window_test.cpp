@@ -6,6 +6,7 @@
 #include "app/TWRCDUDelegate.h"
 #include "app/TWRCDUKeyboard.h"
 #include "app/TWRCDUWindowControls.h"
+#include "menu/TWRCDUAPPM.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <cmath>
 #include <memory>
@@ -51,8 +54,7 @@ protected:
     void start(const TWRCDUStartOptions &options = {})
     {
         delegate.reset();
-        delegate = std::make_unique<TWRCDUDelegate>(
-            options, TWRCDUEndpoints {"127.0.0.1", 0, 0});
+        delegate = std::make_unique<TWRCDUDelegate>(options, TWRCDUEndpoints {"127.0.0.1", 0, 0});
         delegate->applicationDidFinishLaunching();
         ASSERT_TRUE(waitUntil([&] { return window()->isVisible(); }));
     }
@@ -79,8 +81,8 @@ TEST_F(Window, StartsAt576By768UnderItsMenuBarWithQuitAloneInTheFirstMenu)
     const QList<QAction *> menus = window()->menuBar()->actions();
     ASSERT_GE(menus.size(), 2);
     ASSERT_EQ(menus.first()->menu()->actions().size(), 1);
-    EXPECT_TRUE(menus.first()->menu()->actions().first()->text().startsWith(
-        QStringLiteral("Quit ")));
+    EXPECT_TRUE(
+        menus.first()->menu()->actions().first()->text().startsWith(QStringLiteral("Quit ")));
     EXPECT_EQ(menus.at(1)->text(), QStringLiteral("View"));
 }
 
@@ -122,8 +124,8 @@ TEST_F(Window, ZoomStepsThroughTheMenuScalesAndDraggingSnapsToTheAspect)
     const int height = 600;
     const QSize snapped(int(std::lround(height * 0.75)), height);
     EXPECT_TRUE(viewHasSize(snapped)) << view()->width() << "x" << view()->height();
-    EXPECT_NEAR(QSettings().value(QStringLiteral("TWRCDUWINDOWSCALE")).toDouble(),
-        height / 1024.0, 0.002);
+    EXPECT_NEAR(
+        QSettings().value(QStringLiteral("TWRCDUWINDOWSCALE")).toDouble(), height / 1024.0, 0.002);
 }
 
 TEST_F(Window, FullscreenShowsTheWholeCduOnTheScreenInBlack)
@@ -211,7 +213,10 @@ TEST_F(Window, RemembersScaleStackingAspectKeyboardAndPlace)
     window()->close();
     start(options);
     EXPECT_TRUE(viewHasSize(QSize(384, 512)));
-    keyboardEntry = nullptr;
+    EXPECT_FALSE(delegate->keyboard()->isEnabled());
+    window()->close();
+    start();
+    EXPECT_TRUE(viewHasSize(QSize(768, 1024)));
 }
 
 TEST_F(Window, APlaceOffEveryScreenComesBackOntoOne)
@@ -220,6 +225,23 @@ TEST_F(Window, APlaceOffEveryScreenComesBackOntoOne)
     start();
     const QRect available = window()->screen()->availableGeometry();
     EXPECT_TRUE(available.contains(window()->pos())) << window()->x() << "," << window()->y();
+}
+
+TEST_F(Window, CallsTheSimulatorNamedOnTheCommandLineAtOnce)
+{
+    PeerSocket simulator;
+    TWRCDUStartOptions options;
+    options.callAddress = htonl(INADDR_LOOPBACK);
+    options.callPort = simulator.port();
+    start(options);
+    auto *menu = qobject_cast<TWRCDUAPPM *>(delegate->mainController()->fmc());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->fmcState(), TWRCDUAPPM::Call);
+    EXPECT_EQ(menu->udpCallConnecting(), TWRCDUAPPM::Calling);
+    // The called simulator hears from the application without having announced itself.
+    std::optional<std::vector<uint8_t>> heard;
+    ASSERT_TRUE(waitUntil([&] { return (heard = simulator.receive(10)).has_value(); }, 10000));
+    EXPECT_EQ(wordAt(*heard, 24), TWMP_MID_ANNOUNCE);
 }
 
 TEST_F(Window, TheKeyboardMarkShowsWhileTheKeyboardIsOn)
