@@ -1,6 +1,7 @@
 // The computer keyboard as the CDU's keys: every mapped key on every panel class, sent as a
 // datagram on a real socket to a simulator on loopback, as a mouse click on the key would be.
 #include "bus_test_support.h"
+#include "controller_ticks.h"
 #include "loopback_http_server.h"
 
 #include "app/TWRCDUKeyboard.h"
@@ -9,7 +10,6 @@
 #include "panel/TWRCDUScreen.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -17,11 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
-#include <thread>
 
 using namespace bus_test;
 
@@ -46,15 +44,7 @@ protected:
 
     template<class Condition> bool tickUntil(Condition condition)
     {
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            controller->showTime();
-            QCoreApplication::processEvents();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return tickControllerUntil(*controller, condition);
     }
 
     void activate(uint32_t fmcType)
@@ -106,19 +96,15 @@ protected:
 };
 
 // Which panels have the function keys the keyboard reaches, by key code.
+const std::set<std::string> pageAndExecPanels = {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757",
+    "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777", "TWRCDUCRJ200", "TWRCDUXPLANE"};
 const std::map<uint8_t, std::set<std::string>> functionKeyPanels = {
-    {0x54,
-        {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
-            "TWRCDUCRJ200", "TWRCDUXPLANE"}},
-    {0x55,
-        {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
-            "TWRCDUCRJ200", "TWRCDUXPLANE"}},
+    {0x54, pageAndExecPanels},
+    {0x55, pageAndExecPanels},
+    {0x5F, pageAndExecPanels},
     {0x52,
         {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
             "TWRCDUCRJ200", "TWRCDUA320", "TWRCDUA320Q"}},
-    {0x5F,
-        {"TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC", "TWRCDUP777",
-            "TWRCDUCRJ200", "TWRCDUXPLANE"}},
     // DEL: every panel but the two whose key in its place is OVFY.
     {0x7B,
         {"TWRCDU", "TWRCDUX737", "TWRCDUIX733", "TWRCDUP757", "TWRCDUXFMC", "TWRCDUUFMC",
@@ -193,13 +179,12 @@ TEST_F(Keyboard, TheMapCoversEveryLetterDigitAndLineSelectKey)
     std::set<uint8_t> codes;
     for (const TWRCDUKeyboard::Binding &binding : TWRCDUKeyboard::bindings())
         codes.insert(binding.keyCode);
-    for (uint8_t code = 0x60; code <= 0x79; ++code)
-        EXPECT_TRUE(codes.count(code)) << int(code);
-    for (uint8_t code = 0x40; code <= 0x49; ++code)
-        EXPECT_TRUE(codes.count(code)) << int(code);
-    for (uint8_t row = 0; row < 6; ++row) {
-        EXPECT_TRUE(codes.count(uint8_t(0x21 + row)));
-        EXPECT_TRUE(codes.count(uint8_t(0x31 + row)));
+    // Letters, digits, left and right line-select keys.
+    const std::pair<uint8_t, uint8_t> ranges[]
+        = {{0x60, 0x79}, {0x40, 0x49}, {0x21, 0x26}, {0x31, 0x36}};
+    for (const auto &[first, last] : ranges) {
+        for (int code = first; code <= last; ++code)
+            EXPECT_TRUE(codes.count(uint8_t(code))) << std::hex << code;
     }
 }
 

@@ -1,5 +1,6 @@
 // The main controller over a real bus socket on loopback, with test sockets as simulators.
 #include "bus_test_support.h"
+#include "controller_ticks.h"
 #include "loopback_http_server.h"
 
 #include "controller/TWRCDUMainViewController.h"
@@ -9,13 +10,11 @@
 #include "panel/TWRCDUVariants.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -61,16 +60,7 @@ protected:
     // Ticks the controller until the condition holds, for at most ten seconds.
     template<class Condition> bool tickUntil(Condition condition)
     {
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            controller->showTime();
-            QCoreApplication::processEvents();
-            if (condition())
-                return true;
-            // Loopback datagrams arrive within moments; a loaded machine gets a little time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return tickControllerUntil(*controller, condition);
     }
 
     // A datagram from the peer whose first MID is `mid`, skipping keep-alives.
