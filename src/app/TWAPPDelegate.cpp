@@ -1,5 +1,6 @@
 #include "app/TWAPPDelegate.h"
 #include "app/Logging.h"
+#include "app/TWAPPScaledView.h"
 
 #include "appinfo/TWAPP.h"
 #include "ui/UIView.h"
@@ -9,9 +10,10 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
-#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
+
+#include <cmath>
 
 namespace {
 
@@ -53,15 +55,17 @@ void TWAPPDelegate::applicationDidFinishLaunching()
 
     m_contentView = new UIView(QRectF(0.0, 0.0, 768.0 * m_drawScale, 1024.0 * m_drawScale));
     m_contentView->setFixedSize(m_contentView->size());
-    m_window->setCentralWidget(m_contentView);
-    m_contentView->installEventFilter(new FirstFrameProbe(m_contentView));
+    m_view = new TWAPPScaledView(m_contentView);
+    m_view->setPreferredSize(contentAreaSize(m_drawScale));
+    m_window->setCentralWidget(m_view);
+    m_view->viewport()->installEventFilter(new FirstFrameProbe(m_view->viewport()));
 
     m_rootViewController = makeRootViewController();
     m_contentView->addSubview(m_rootViewController->view());
 
     installMenu();
-    // The window keeps the content's size: it cannot be resized.
-    m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setDisplayScale(m_drawScale);
+    windowWillShow();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -72,6 +76,27 @@ std::unique_ptr<UIViewController> TWAPPDelegate::makeRootViewController()
     return std::make_unique<UIViewController>();
 }
 
+QSize TWAPPDelegate::contentAreaSize(double scale) const
+{
+    const QSizeF points = m_contentView->frame().size() / m_drawScale;
+    return {int(std::lround(points.width() * scale)), int(std::lround(points.height() * scale))};
+}
+
+double TWAPPDelegate::displayScale() const
+{
+    return m_view->zoom().x() * m_drawScale;
+}
+
+void TWAPPDelegate::setDisplayScale(double scale)
+{
+    const QSize area = contentAreaSize(scale);
+    m_view->setPreferredSize(area);
+    // The menu bar sits above the content, where there is one.
+    const QMenuBar *menuBar = m_window->menuBar();
+    const int menuHeight = menuBar->isVisibleTo(m_window.get()) ? menuBar->sizeHint().height() : 0;
+    m_window->resize(area + QSize(0, menuHeight));
+}
+
 void TWAPPDelegate::installMenu()
 {
     const QString processName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -80,4 +105,6 @@ void TWAPPDelegate::installMenu()
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    // Its shortcut works while the menu bar is hidden too.
+    m_window->addAction(quit);
 }

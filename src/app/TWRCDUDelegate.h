@@ -1,22 +1,41 @@
 #pragma once
 
 #include "app/TWAPPDelegate.h"
+#include "app/TWRCDUCommandLine.h"
+#include "controller/TWRCDUMainViewController.h"
 
-#include <QString>
+#include <memory>
+
+class TWRCDUKeyboard;
+class TWRCDUWindowControls;
 
 // Remote CDU's start-up: the window at three quarters of the CDU's size, the screen fonts and
-// the main controller as the root.
+// the main controller as the root; then the keyboard, the View menu and what the command line
+// asks for.
 class TWRCDUDelegate : public TWAPPDelegate {
     Q_OBJECT
 
 public:
+    // The endpoints are the bus's and the HTML page's; tests take free ports on loopback.
+    explicit TWRCDUDelegate(
+        const TWRCDUStartOptions &options = {}, const TWRCDUEndpoints &endpoints = {});
+    ~TWRCDUDelegate() override;
+
     void applicationDidFinishLaunching() override;
-    // Where the active target's datagrams are recorded; empty records nothing.
-    void setRecordingPath(const QString &path) { m_recordingPath = path; }
+
+    TWRCDUMainViewController *mainController() const;
+    TWRCDUKeyboard *keyboard() const { return m_keyboard.get(); }
+    TWRCDUWindowControls *windowControls() const { return m_controls.get(); }
 
 protected:
     std::unique_ptr<UIViewController> makeRootViewController() override;
+    void windowWillShow() override;
 
 private:
-    QString m_recordingPath;
+    void startCall();
+
+    TWRCDUStartOptions m_options;
+    TWRCDUEndpoints m_endpoints;
+    std::unique_ptr<TWRCDUKeyboard> m_keyboard;
+    std::unique_ptr<TWRCDUWindowControls> m_controls;
 };

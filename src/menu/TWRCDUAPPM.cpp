@@ -211,6 +211,14 @@ void TWRCDUAPPM::setCallConnect(const QVariant &)
         redraw(&TWRCDUAPPM::showCall);
 }
 
+void TWRCDUAPPM::callTarget(uint32_t address, std::optional<uint32_t> port)
+{
+    m_call.cancel();
+    m_call.setTarget(address, port);
+    setFmcState(Call);
+    setCallConnect();
+}
+
 void TWRCDUAPPM::setCallConnectCancel(const QVariant &)
 {
     if (m_call.cancel())

@@ -115,6 +115,9 @@ public:
     Q_INVOKABLE void setCallConnectCancel(const QVariant &sender = {});
     // Turns choosing the last simulator again by itself on or off.
     Q_INVOKABLE void toggleAutoSelect(const QVariant &sender = {});
+    // Calls this simulator at once (address in network order; no port keeps the page's own)
+    // and shows the CALL page, as if typed there and connected; nothing is remembered.
+    void callTarget(uint32_t address, std::optional<uint32_t> port);
     // Takes the airport from the scratchpad and downloads its report.
     Q_INVOKABLE void setMETARAPT(const QVariant &sender = {});
     // Downloads the report of the airport again.

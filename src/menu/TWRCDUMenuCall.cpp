@@ -64,6 +64,13 @@ void TWRCDUMenuCall::enterPort(const std::optional<QString> &text)
     }
 }
 
+void TWRCDUMenuCall::setTarget(uint32_t address, std::optional<uint32_t> port)
+{
+    m_address = address;
+    if (port)
+        m_port = *port;
+}
+
 bool TWRCDUMenuCall::connect()
 {
     if (m_state != Idle)

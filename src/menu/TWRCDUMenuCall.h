@@ -37,6 +37,10 @@ public:
     void enterAddress(const std::optional<QString> &text);
     void enterPort(const std::optional<QString> &text);
 
+    // A target given from outside the page (the command line): used, not remembered. No port
+    // keeps the one there is.
+    void setTarget(uint32_t address, std::optional<uint32_t> port);
+
     // Each answers whether it did anything: only an idle call starts and only a live one ends.
     bool connect();
     bool cancel();

@@ -338,6 +338,19 @@ TWRCDUButton *TWRCDU::buttonWithTag(const QString &tag) const
     return nullptr;
 }
 
+TWRCDUButton *TWRCDU::buttonWithKeyCode(uint8_t code) const
+{
+    if (code >= key::lineSelectLeft && code < key::lineSelectLeft + 6)
+        return leftButtonWithIndex(code - key::lineSelectLeft);
+    if (code >= key::lineSelectRight && code < key::lineSelectRight + 6)
+        return rightButtonWithIndex(code - key::lineSelectRight);
+    for (TWRCDUButton *button : m_fmcButtons) {
+        if (keyMidOf(button->buttonResource()) == key::mid(code))
+            return button;
+    }
+    return nullptr;
+}
+
 std::optional<uint32_t> TWRCDU::keyMidOf(const QVariant &resource)
 {
     switch (resource.typeId()) {

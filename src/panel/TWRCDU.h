@@ -110,6 +110,10 @@ public:
     TWRCDUButton *rightButtonWithIndex(qint64 index) const;
     // The first keypad or function key with this tag; null for an empty tag or no match.
     TWRCDUButton *buttonWithTag(const QString &tag) const;
+    // The key that sends this key code (the low byte of its MID): a line-select key by its
+    // place for 0x21 to 0x26 and 0x31 to 0x36, whatever it is wired to at the moment, else the
+    // first keypad or function key whose MID carries the code. Null when the panel has none.
+    TWRCDUButton *buttonWithKeyCode(uint8_t code) const;
 
     // A key sending `mid` to this panel's fmcButtonPressed, placed at a top-left frame.
     TWRCDUButton *addFMCButton(

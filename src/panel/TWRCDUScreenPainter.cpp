@@ -23,6 +23,18 @@ int spriteMargin(qreal pixelRatio)
     return pixelRatio > 1.0 ? 3 : 1;
 }
 
+// Whether the painter draws larger, smaller or stretched than the device's own pixel ratio
+// (a view that scales its content); its full transform holds any scale of the views around.
+bool isScaling(const QPainter &painter)
+{
+    const QTransform transform = painter.deviceTransform();
+    const qreal ratio = painter.device()->devicePixelRatio();
+    constexpr qreal tolerance = 1e-6;
+    return std::abs(transform.m11() - ratio) > tolerance
+        || std::abs(transform.m22() - ratio) > tolerance || transform.m12() != 0.0
+        || transform.m21() != 0.0;
+}
+
 int pixelSizeOf(uint8_t sizeCode)
 {
     return static_cast<int>(std::floor(sizeCode * pointsPerSizeCode));
@@ -81,6 +93,18 @@ TWRCDUSprite TWRCDUScreenPainter::makeSprite(int pixelSize, uint32_t colour, uns
     return sprite;
 }
 
+void TWRCDUScreenPainter::drawGlyph(
+    QPainter &painter, int pixelSize, uint32_t colour, char chr, const QPointF &pen)
+{
+    const quint32 glyph = glyphOf(static_cast<unsigned char>(chr));
+    const QPointF origin;
+    QGlyphRun run;
+    run.setRawFont(fontOfSize(pixelSize));
+    run.setRawData(&glyph, &origin, 1);
+    painter.setPen(twrcdu_cell_colour(colour));
+    painter.drawGlyphRun(pen, run);
+}
+
 const TWRCDUSprite &TWRCDUScreenPainter::spriteOf(
     int pixelSize, uint32_t colour, unsigned char byte)
 {
@@ -100,6 +124,9 @@ void TWRCDUScreenPainter::draw(
         m_sprites.clear();
         m_pixelRatio = pixelRatio;
     }
+    // Drawn larger or stretched (a scaled window), copied sprites would be stretched bitmaps:
+    // the glyphs are then laid out at the size they are shown at instead.
+    const bool scaled = isScaling(painter);
     const double cellWidth = size.width() / cols;
     const double cellHeight = size.height() / rows;
 
@@ -114,8 +141,13 @@ void TWRCDUScreenPainter::draw(
             // A blank has no ink.
             if (cell.chr == ' ' || cell.chr == 0)
                 continue;
-            const TWRCDUSprite &sprite = spriteOf(
-                pixelSizeOf(cell.fsize), cell.colour, static_cast<unsigned char>(cell.chr));
+            const int pixelSize = pixelSizeOf(cell.fsize);
+            if (scaled) {
+                drawGlyph(painter, pixelSize, cell.colour, cell.chr, QPointF(col * cellWidth, baseline));
+                continue;
+            }
+            const TWRCDUSprite &sprite
+                = spriteOf(pixelSize, cell.colour, static_cast<unsigned char>(cell.chr));
             if (!sprite.image.isNull())
                 painter.drawImage(QPointF(col * cellWidth, baseline) + sprite.offset, sprite.image);
         }

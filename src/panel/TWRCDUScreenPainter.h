@@ -15,7 +15,8 @@ class QSizeF;
 // once per size, colour and pixel density into a small image and then only copied, which is
 // several times faster than laying the glyph out and filling it again at every redraw. The
 // images are kept in a cache bounded by bytes, so cells cycling through every size, colour and
-// character cost time, never unbounded memory.
+// character cost time, never unbounded memory. Through a painter that scales, the glyphs are
+// drawn from the font at the size shown instead.
 class TWRCDUScreenPainter {
 public:
     // Draws rows x cols cells over an area of this size, normalising cells as it goes: a size
@@ -30,6 +31,8 @@ private:
 
     const TWRCDUSprite &spriteOf(int pixelSize, uint32_t colour, unsigned char byte);
     TWRCDUSprite makeSprite(int pixelSize, uint32_t colour, unsigned char byte);
+    // One glyph laid out and filled where it is drawn, for a painter that scales.
+    void drawGlyph(QPainter &painter, int pixelSize, uint32_t colour, char chr, const QPointF &pen);
     const QRawFont &fontOfSize(int pixelSize);
     quint32 glyphOf(unsigned char byte);
 

@@ -31,7 +31,7 @@ QAction *onlyMenuEntry(QMainWindow &window)
     return entries.size() == 1 ? entries.first() : nullptr;
 }
 
-TEST(Shell, OpensOneFixedWindowOfTheScaledSizeTitledWithTheName)
+TEST(Shell, OpensOneWindowOfTheScaledSizeTitledWithTheName)
 {
     ThreeQuarterScale delegate;
     delegate.applicationDidFinishLaunching();
@@ -40,8 +40,8 @@ TEST(Shell, OpensOneFixedWindowOfTheScaledSizeTitledWithTheName)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Remote CDU"));
     EXPECT_EQ(delegate.contentView()->size(), QSize(576, 768));
-    // No resizing: the window's least and greatest sizes are the same.
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // The window may be given any size: the content is shown scaled to it.
+    EXPECT_NE(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(delegate.rootViewController()->view()->parentWidget(), delegate.contentView());
 }
 
@@ -80,13 +80,3 @@ TEST(Shell, ClosingTheWindowQuits)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests happens at build time, where there is no display.
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,5 +1,6 @@
 // The main controller over a real bus socket on loopback, with test sockets as simulators.
 #include "bus_test_support.h"
+#include "controller_ticks.h"
 #include "loopback_http_server.h"
 #include "wait_support.h"
 
@@ -13,7 +14,6 @@
 #include "record/twmp_rec.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,7 +23,6 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 using namespace bus_test;
 
@@ -76,16 +75,7 @@ protected:
     // Ticks the controller until the condition holds, for at most ten seconds.
     template<class Condition> bool tickUntil(Condition condition)
     {
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            controller->showTime();
-            QCoreApplication::processEvents();
-            if (condition())
-                return true;
-            // Loopback datagrams arrive within moments; a loaded machine gets a little time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return tickControllerUntil(*controller, condition);
     }
 
     // A datagram from the peer whose first MID is `mid`, skipping keep-alives.

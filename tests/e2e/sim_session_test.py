@@ -112,6 +112,22 @@ class SimulatorSession(unittest.TestCase):
             "the next page polled from the stand-in",
         )
 
+    def test_type_on_the_computer_keyboard(self):
+        sim = self.start_simulator()
+        self.select_first_target(sim)
+        # A word, then F1 for the first left line-select key, each as the mouse would press it.
+        self.app.press_keys("k", "j", "f", "k", "F1")
+        for key in ("0x21001F6A", "0x21001F69", "0x21001F65", "0x21001F6A", "0x21001F21"):
+            self.assertIsNotNone(
+                sim.output.wait_for(lambda l, key=key: l == f"key {key}", 5), f"key {key}"
+            )
+        keys = [line for line in sim.output.seen if line.startswith("key ")]
+        self.assertEqual(
+            keys,
+            ["key 0x21001F6A", "key 0x21001F69", "key 0x21001F65", "key 0x21001F6A", "key 0x21001F21"],
+            "each key once, in order",
+        )
+
     def test_quit_from_the_keyboard(self):
         self.app.press_keys("ctrl+q")
         self.assertEqual(self.app.process.wait(timeout=10), 0)

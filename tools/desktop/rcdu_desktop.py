@@ -133,9 +133,10 @@ class Application(Program):
         run(["xdotool", "mousemove", "--sync", str(int(x0 + point[0])), str(int(y0 + point[1]))])
         run(["xdotool", "click", "1"])
 
-    def press_keys(self, keys):
-        """Types a key combination into the window, such as ctrl+q."""
-        run(["xdotool", "windowfocus", "--sync", self.window, "key", "--clearmodifiers", keys])
+    def press_keys(self, *keys):
+        """Types keys or key combinations into the window, one after the other: "ctrl+q", or
+        "k", "j", "F1"."""
+        run(["xdotool", "windowfocus", "--sync", self.window, "key", "--clearmodifiers", *keys])
 
     def settled_screenshot(self, quiet=1.5, timeout=30):
         """The panel once its screen area has not changed for `quiet` seconds (longer than the
