@@ -4,6 +4,7 @@
 #include "bus/twmp_net.h"
 #include "core/TWDelegateOperation.h"
 #include "menu/Logging.h"
+#include "menu/TWRCDUBrowserPage.h"
 #include "menu/TWRCDUCallEntry.h"
 #include "menu/TWRCDUMenuSettings.h"
 #include "menu/TWSKYMETAR.h"
@@ -148,6 +149,7 @@ TWRCDUAPPM::TWRCDUAPPM(Passkey passkey, const QRectF &frame, QWidget *parent)
 void TWRCDUAPPM::build()
 {
     TWRCDU::build();
+    m_browserPage = new TWRCDUBrowserPage(*this);
     loadSettings();
     addMenuKeys();
     initialiseFMC();
@@ -217,6 +219,7 @@ void TWRCDUAPPM::setFmcState(qint64 state)
         return;
     m_fmcState = state;
     hideLegalViews();
+    m_browserPage->hide();
     switch (state) {
     case Initialising:
         redraw(&TWRCDUAPPM::showInitialising);
@@ -239,6 +242,10 @@ void TWRCDUAPPM::setFmcState(qint64 state)
         break;
     case Legal:
         redraw(&TWRCDUAPPM::showLegal);
+        break;
+    case Browser:
+        redraw(nullptr);
+        m_browserPage->show();
         break;
     default:
         // The target list draws itself at the next tick.
@@ -287,6 +294,11 @@ void TWRCDUAPPM::selectLegal(const QVariant &)
     setFmcState(Legal);
 }
 
+void TWRCDUAPPM::selectBrowser(const QVariant &)
+{
+    setFmcState(Browser);
+}
+
 // The tick.
 
 void TWRCDUAPPM::showTime(QObject *)
@@ -295,6 +307,8 @@ void TWRCDUAPPM::showTime(QObject *)
         setFmcState(TargetList);
     if (m_fmcState == TargetList)
         refreshTargetList();
+    if (m_fmcState == Browser)
+        m_browserPage->refresh();
     advanceCall();
 }
 
@@ -377,10 +391,12 @@ void TWRCDUAPPM::showMenu()
     display->setLeftLine(4, "< SELECT SIM / FMC");
     display->setLeftLine(6, "< CALL SIM ON IP ADDR");
     display->setLeftLine(8, "< DOWNLOAD METAR");
+    display->setLeftLine(10, "< BROWSER CDU");
     wireKey(leftButtonWithIndex(0), this, "selectIdent");
     wireKey(leftButtonWithIndex(1), this, "selectList");
     wireKey(leftButtonWithIndex(2), this, "selectCall");
     wireKey(leftButtonWithIndex(3), this, "selectMETAR");
+    wireKey(leftButtonWithIndex(4), this, "selectBrowser");
 }
 
 void TWRCDUAPPM::refreshTargetList()

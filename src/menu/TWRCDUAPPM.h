@@ -9,6 +9,7 @@
 #include <optional>
 
 class QTimer;
+class TWRCDUBrowserPage;
 class TWRCDUButton;
 class TWSKYMETAR;
 class UIScrollView;
@@ -37,6 +38,7 @@ public:
         Menu = 5,
         Call = 6,
         Metar = 7,
+        Browser = 8,
         Legal = 255,
     };
 
@@ -106,6 +108,7 @@ public:
     Q_INVOKABLE void selectCall(const QVariant &sender = {});
     Q_INVOKABLE void selectMETAR(const QVariant &sender = {});
     Q_INVOKABLE void selectLegal(const QVariant &sender = {});
+    Q_INVOKABLE void selectBrowser(const QVariant &sender = {});
     Q_INVOKABLE void previousPage(const QVariant &sender = {});
     Q_INVOKABLE void nextPage(const QVariant &sender = {});
     Q_INVOKABLE void setCallIPAddr(const QVariant &sender = {});
@@ -186,6 +189,7 @@ private:
     TWRCDUButton *m_legalButton = nullptr;
     QTimer *m_lampTestTimer = nullptr;
     TWSKYMETAR *m_metar = nullptr;
+    TWRCDUBrowserPage *m_browserPage = nullptr;
 
     UITextView *m_legalView = nullptr;
     QString m_legalText;
