@@ -90,9 +90,9 @@ document.getElementById("pair-form").addEventListener("submit", (event) => {
 
 // Drawing.
 
-function place(element, [x, y, w, h], top) {
-  element.style.left = `${x}px`;
-  element.style.top = `${y - top}px`;
+function place(element, [x, y, w, h], part) {
+  element.style.left = `${x - part.left}px`;
+  element.style.top = `${y - part.top}px`;
   element.style.width = `${w}px`;
   element.style.height = `${h}px`;
 }
@@ -166,18 +166,26 @@ function build(state) {
   const upper = document.createElement("div");
   const lower = document.createElement("div");
   upper.className = lower.className = "part";
-  upper.dataset.top = 0;
-  lower.dataset.top = split;
-  cdu.parts = [
-    { element: upper, top: 0, height: split },
-    { element: lower, top: split, height: state.height - split },
-  ];
   const partOf = (frame) => (frame[1] + frame[3] / 2 < split ? cdu.parts[0] : cdu.parts[1]);
+  // Each part only as wide as what it holds, so that side by side they are drawn larger.
+  const margin = 18;
+  const spanOf = (frames) => {
+    const left = Math.max(0, Math.min(...frames.map((f) => f[0])) - margin);
+    const right = Math.min(state.width, Math.max(...frames.map((f) => f[0] + f[2])) + margin);
+    return { left, width: right - left };
+  };
+  const frames = [state.screen, ...state.keys.map((key) => key.frame), ...state.lights];
+  const upperFrames = frames.filter((f) => f[1] + f[3] / 2 < split);
+  const lowerFrames = frames.filter((f) => f[1] + f[3] / 2 >= split);
+  cdu.parts = [
+    { element: upper, top: 0, height: split, ...spanOf(upperFrames) },
+    { element: lower, top: split, height: state.height - split, ...spanOf(lowerFrames.length ? lowerFrames : upperFrames) },
+  ];
 
   const screen = document.createElement("div");
   screen.className = "screen";
   screen.id = "screen";
-  place(screen, state.screen, 0);
+  place(screen, state.screen, cdu.parts[0]);
   screen.style.gridTemplateColumns = `repeat(${state.cols}, 1fr)`;
   screen.style.gridTemplateRows = `repeat(${state.rows}, 1fr)`;
   for (let row = 0; row < state.rows; ++row) {
@@ -196,14 +204,14 @@ function build(state) {
   for (const key of state.keys) {
     const part = partOf(key.frame);
     const element = makeKey(key);
-    place(element, key.frame, part.top);
+    place(element, key.frame, part);
     part.element.appendChild(element);
   }
   for (const frame of state.lights) {
     const part = partOf(frame);
     const light = document.createElement("div");
     light.className = "light";
-    place(light, frame, part.top);
+    place(light, frame, part);
     part.element.appendChild(light);
     cdu.lights.push(light);
   }
@@ -225,23 +233,24 @@ function change(message) {
 function layout() {
   if (!cdu.state)
     return;
-  const width = cdu.state.width;
   const [upper, lower] = cdu.parts;
+  const width = Math.max(upper.width, lower.width);
   const viewWidth = window.innerWidth;
   const viewHeight = window.innerHeight;
   const sideBySide = viewWidth > viewHeight;
   const scale = sideBySide
-    ? Math.min(viewWidth / (2 * width), viewHeight / Math.max(upper.height, lower.height))
+    ? Math.min(viewWidth / (upper.width + lower.width), viewHeight / Math.max(upper.height, lower.height))
     : Math.min(viewWidth / width, viewHeight / (upper.height + lower.height));
-  const totalWidth = (sideBySide ? 2 : 1) * width * scale;
+  const totalWidth = (sideBySide ? upper.width + lower.width : width) * scale;
   const totalHeight = (sideBySide ? Math.max(upper.height, lower.height) : upper.height + lower.height) * scale;
   const left = (viewWidth - totalWidth) / 2;
   const top = (viewHeight - totalHeight) / 2;
   for (const [index, part] of cdu.parts.entries()) {
     const element = part.element;
-    element.style.width = `${width}px`;
+    element.style.width = `${part.width}px`;
     element.style.height = `${part.height}px`;
-    const x = left + (sideBySide ? index * width * scale : 0);
+    // One above the other, both parts take the wider one's span, centred alike.
+    const x = sideBySide ? left + index * upper.width * scale : left + ((width - part.width) / 2) * scale;
     const y = top + (sideBySide ? 0 : index * upper.height * scale);
     element.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
   }

@@ -122,7 +122,10 @@ class Page:
     async def wait_for(self, expression, timeout=15, poll=0.05):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            value = await self.evaluate(expression)
+            try:
+                value = await self.evaluate(expression)
+            except RuntimeError:
+                value = None  # the page is still loading
             if value:
                 return value
             await asyncio.sleep(poll)
