@@ -144,8 +144,8 @@ void TWRCDUBrowserPage::showQRCode(const QString &text)
     // Right of the texts, from the second row down to the tenth, in whole pixels per module.
     const qreal room = std::min(screenFrame.width() * 0.45, rowHeight * 8.5);
     const qreal side = std::floor(room / image.width()) * image.width();
-    const QRectF frame(screenFrame.width() - side - 6.0, screenFrame.height() - rowHeight * 1.2 - side,
-        side, side);
+    const QRectF frame(screenFrame.width() - side - 6.0,
+        screenFrame.height() - rowHeight * 1.2 - side, side, side);
     const QPixmap pixmap = QPixmap::fromImage(image.scaled(int(side), int(side)));
     if (!m_qrView) {
         m_qrView = new UIImageView(pixmap);

@@ -180,6 +180,7 @@ void TWRCDUScreen::redrawIfChanged()
         return;
     m_drawnScreen = m_screen;
     update();
+    emit cellsUpdated();
 }
 
 char TWRCDUScreen::characterAt(uint8_t row, uint8_t col) const

@@ -67,6 +67,10 @@ public:
     // The row's characters decoded from Mac OS Roman, up to a cell holding 0; none outside.
     std::optional<QString> textAtRow(uint8_t row) const;
 
+signals:
+    // The cells differ from those of the last pass, for whoever copies them elsewhere.
+    void cellsUpdated();
+
 protected:
     void drawRect(const QRectF &dirty) override;
 

@@ -36,7 +36,8 @@ TWServePairing::Answer TWServePairing::pair(
     }
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
-    token = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+    token = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
     m_tokens.insert(token);
     return Answer::Paired;
 }

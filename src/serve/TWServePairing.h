@@ -16,7 +16,11 @@ public:
     static constexpr int maxWrongTries = 5;
     static constexpr qint64 tryWindowMs = 60'000;
 
-    enum class Answer { Paired, WrongCode, TooManyTries };
+    enum class Answer {
+        Paired,
+        WrongCode,
+        TooManyTries
+    };
 
     // The clock in milliseconds; tests pass their own.
     explicit TWServePairing(std::function<qint64()> clock = {});

@@ -66,8 +66,18 @@ TWServeState stateOf(const TWRCDU &panel)
         state.keys.append({keyName(*key), labelOf(*key), frameIn(panel, *key)});
     const TWRCDUSMSGView *lights[]
         = {panel.msgLeftUp(), panel.msgLeftDown(), panel.msgRightUp(), panel.msgRightDown()};
-    for (size_t index = 0; index < std::size(lights); ++index) {
+    for (size_t index = 0; index < std::size(lights); ++index)
         state.lightFrames[index] = frameIn(panel, *lights[index]);
+    readScreenAndLights(panel, state);
+    return state;
+}
+
+void readScreenAndLights(const TWRCDU &panel, TWServeState &state)
+{
+    const TWRCDUScreen &screen = *panel.screen();
+    const TWRCDUSMSGView *lights[]
+        = {panel.msgLeftUp(), panel.msgLeftDown(), panel.msgRightUp(), panel.msgRightDown()};
+    for (size_t index = 0; index < std::size(lights); ++index) {
         state.annunciators[index]
             = {QString::fromLatin1(lights[index]->message()), !lights[index]->isHidden()};
     }
@@ -81,7 +91,6 @@ TWServeState stateOf(const TWRCDU &panel)
         }
     }
     state.exec = panel.execLight();
-    return state;
 }
 
 bool pressKey(const TWRCDU &panel, const QString &name)

@@ -11,6 +11,9 @@ namespace TWServePanel {
 
 // The panel's layout, screen and lights as the browser draws them.
 TWServeState stateOf(const TWRCDU &panel);
+// Only the screen and the lights, into a state of the same panel: a panel keeps its keys for
+// its whole life, so its layout need not be read again.
+void readScreenAndLights(const TWRCDU &panel, TWServeState &state);
 
 // A key's name: its tag, or "KEY" and its code in hex for the one key without a tag.
 QString keyName(const TWRCDUButton &key);

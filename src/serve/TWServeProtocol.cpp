@@ -42,9 +42,9 @@ QJsonArray annunciatorArray(const TWServeState &state)
 
 bool TWServeState::sameLayout(const TWServeState &other) const
 {
-    return panelClass == other.panelClass && size == other.size
-        && screenFrame == other.screenFrame && keys == other.keys
-        && lightFrames == other.lightFrames && rows == other.rows && cols == other.cols;
+    return panelClass == other.panelClass && size == other.size && screenFrame == other.screenFrame
+        && keys == other.keys && lightFrames == other.lightFrames && rows == other.rows
+        && cols == other.cols;
 }
 
 QByteArray twserve_pair_message()

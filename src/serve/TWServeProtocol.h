@@ -83,7 +83,11 @@ QByteArray twserve_change_message(const TWServeState &before, const TWServeState
 
 // A message of a browser.
 struct TWServeRequest {
-    enum Kind { Pair, Token, Key };
+    enum Kind {
+        Pair,
+        Token,
+        Key
+    };
     Kind kind;
     QString value;
     bool operator==(const TWServeRequest &) const = default;

@@ -1,12 +1,13 @@
 #include "serve/TWServeServer.h"
 
 #include "panel/TWRCDU.h"
+#include "panel/TWRCDUScreen.h"
 #include "serve/Logging.h"
 #include "serve/TWServeAddress.h"
 #include "serve/TWServePanel.h"
 
-#include <QFile>
 #include <QAbstractHttpServer>
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QNetworkInterface>
@@ -103,7 +104,8 @@ QString localNetworkAddress()
 {
     for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
         const auto flags = interface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
+        if (!flags.testFlag(QNetworkInterface::IsUp)
+            || !flags.testFlag(QNetworkInterface::IsRunning)
             || flags.testFlag(QNetworkInterface::IsLoopBack))
             continue;
         for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
@@ -122,7 +124,9 @@ TWServeServer::TWServeServer(PanelSource panel, QObject *parent)
     , m_panel(std::move(panel))
 {
     m_batchTimer.setInterval(batchMs);
-    connect(&m_batchTimer, &QTimer::timeout, this, &TWServeServer::sendChanges);
+    connect(&m_batchTimer, &QTimer::timeout, this, &TWServeServer::flush);
+    m_heldTimer.setSingleShot(true);
+    connect(&m_heldTimer, &QTimer::timeout, this, &TWServeServer::flush);
 }
 
 TWServeServer::~TWServeServer()
@@ -172,7 +176,8 @@ bool TWServeServer::start()
         return false;
     }
     http->bind(tcp);
-    connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, &TWServeServer::acceptWebSocket);
+    connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this,
+        &TWServeServer::acceptWebSocket);
     m_boundPort = tcp->serverPort();
     m_http = std::move(http);
     m_pairing = std::make_unique<TWServePairing>(m_clock);
@@ -185,6 +190,7 @@ bool TWServeServer::start()
 void TWServeServer::stop()
 {
     m_batchTimer.stop();
+    m_heldTimer.stop();
     const QList<Browser> browsers = m_browsers;
     for (const Browser &browser : browsers)
         close(browser.socket, QStringLiteral("the server stops"));
@@ -287,6 +293,8 @@ void TWServeServer::admit(Browser &browser)
     // The others catch up first, so that from here on one state serves them all.
     sendChanges();
     m_sent = TWServePanel::stateOf(*panel);
+    m_sentPanel = panel;
+    watchScreen(*panel);
     browser.paired = true;
     browser.socket->sendTextMessage(QString::fromUtf8(twserve_state_message(m_sent)));
     m_batchTimer.start();
@@ -323,16 +331,45 @@ void TWServeServer::forget(QWebSocket *socket)
         m_batchTimer.stop();
 }
 
+void TWServeServer::watchScreen(TWRCDU &panel)
+{
+    if (m_watchedScreen == panel.screen())
+        return;
+    if (m_watchedScreen)
+        disconnect(m_watchedScreen, nullptr, this, nullptr);
+    m_watchedScreen = panel.screen();
+    connect(m_watchedScreen, &TWRCDUScreen::cellsUpdated, this, &TWServeServer::flush);
+}
+
+void TWServeServer::flush()
+{
+    if (m_sinceSent.isValid() && m_sinceSent.elapsed() < batchMs) {
+        if (!m_heldTimer.isActive())
+            m_heldTimer.start(int(batchMs - m_sinceSent.elapsed()));
+        return;
+    }
+    sendChanges();
+}
+
 void TWServeServer::sendChanges()
 {
     TWRCDU *panel = m_panel();
     if (!panel || browserCount() == 0)
         return;
-    TWServeState now = TWServePanel::stateOf(*panel);
+    watchScreen(*panel);
+    TWServeState now;
+    if (m_sentPanel == panel) {
+        now = m_sent;
+        TWServePanel::readScreenAndLights(*panel, now);
+    } else {
+        now = TWServePanel::stateOf(*panel);
+        m_sentPanel = panel;
+    }
     const QByteArray change = twserve_change_message(m_sent, now);
     if (change.isEmpty())
         return;
     m_sent = std::move(now);
+    m_sinceSent.start();
     const QString text = QString::fromUtf8(change);
     for (const Browser &browser : m_browsers) {
         if (browser.paired)

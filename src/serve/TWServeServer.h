@@ -4,6 +4,7 @@
 #include "serve/TWServePairing.h"
 #include "serve/TWServeProtocol.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 class QAbstractHttpServer;
 class QWebSocket;
 class TWRCDU;
+class TWRCDUScreen;
 
 // The browser CDU: serves the page and its font over HTTP and the CDU over a WebSocket ("/ws")
 // on one TCP port, to peers on the local network only. A browser pairs with the code shown on
@@ -72,7 +74,10 @@ private:
     void close(QWebSocket *socket, const QString &reason);
     void forget(QWebSocket *socket);
     Browser *browserOf(QWebSocket *socket);
+    // Sends what changed now, or as soon as 20 ms have passed since the last message.
+    void flush();
     void sendChanges();
+    void watchScreen(TWRCDU &panel);
 
     PanelSource m_panel;
     QHostAddress m_address = QHostAddress::Any;
@@ -82,8 +87,14 @@ private:
     std::unique_ptr<QAbstractHttpServer> m_http;
     std::unique_ptr<TWServePairing> m_pairing;
     QList<Browser> m_browsers;
+    // Looks for changes of the lights and the panel, which have no signal of their own.
     QTimer m_batchTimer;
-    // What the paired browsers show now.
+    // Sends a change held back by the 20 ms limit.
+    QTimer m_heldTimer;
+    QElapsedTimer m_sinceSent;
+    // What the paired browsers show now, and of which panel.
     TWServeState m_sent;
+    QPointer<TWRCDU> m_sentPanel;
+    QPointer<TWRCDUScreen> m_watchedScreen;
     QString m_problem;
 };

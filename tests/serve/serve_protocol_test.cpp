@@ -73,7 +73,8 @@ TEST(ServeRequest, ParsesTheThreeRequestsAndRefusesEverythingElse)
     for (const auto &c : cases) {
         const auto parsed = twserve_parse_request(c.message);
         if (c.request) {
-            ASSERT_TRUE(std::holds_alternative<TWServeRequest>(parsed)) << c.message.left(40).data();
+            ASSERT_TRUE(std::holds_alternative<TWServeRequest>(parsed))
+                << c.message.left(40).data();
             EXPECT_EQ(std::get<TWServeRequest>(parsed), *c.request) << c.message.data();
         } else {
             ASSERT_TRUE(std::holds_alternative<QString>(parsed)) << c.message.left(40).data();

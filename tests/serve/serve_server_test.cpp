@@ -62,7 +62,10 @@ public:
         return found;
     }
 
-    bool waitUntilClosed() { return loopbackWaitUntil([this] { return closed; }); }
+    bool waitUntilClosed()
+    {
+        return loopbackWaitUntil([this] { return closed; });
+    }
 
     QWebSocket socket;
     QList<QJsonObject> messages;
@@ -170,32 +173,36 @@ TEST_F(BrowserServer, ChangesCarryOnlyWhatChanged)
     } cases[] = {
         {"one cell", [](TWRCDU &p) { p.screen()->setCharacter('X', 1, 5); },
             {{"cells", QJsonArray {QJsonArray {1, 5, "X", 26, "ffffffff"}}}}},
-        {"a colour and a size", [](TWRCDU &p) {
-             p.screen()->setFontColour(0xFF000080, 3, 0);
-             p.screen()->setFontSize(18, 3, 1);
-         },
+        {"a colour and a size",
+            [](TWRCDU &p) {
+                p.screen()->setFontColour(0xFF000080, 3, 0);
+                p.screen()->setFontSize(18, 3, 1);
+            },
             {{"cells",
                 QJsonArray {QJsonArray {3, 0, " ", 26, "ff000080"},
                     QJsonArray {3, 1, " ", 18, "ffffffff"}}}}},
-        {"a line message's whole row, batched", [](TWRCDU &p) {
-             p.screen()->clearLine(13);
-             p.screen()->setRightLine(13, "OK");
-         },
+        {"a line message's whole row, batched",
+            [](TWRCDU &p) {
+                p.screen()->clearLine(13);
+                p.screen()->setRightLine(13, "OK");
+            },
             {{"cells",
                 QJsonArray {QJsonArray {13, 23, "O", 26, "ffffffff"},
                     QJsonArray {13, 24, "K", 26, "ffffffff"}}}}},
         {"the EXEC light", [](TWRCDU &p) { p.setExecLight(true); }, {{"exec", true}}},
-        {"an annunciator's text and light", [](TWRCDU &p) {
-             p.msgLeftDown()->setMessage("FAIL");
-             p.msgLeftDown()->show();
-         },
+        {"an annunciator's text and light",
+            [](TWRCDU &p) {
+                p.msgLeftDown()->setMessage("FAIL");
+                p.msgLeftDown()->show();
+            },
             {{"annunciators",
                 QJsonArray {QJsonArray {"DSPY", false}, QJsonArray {"FAIL", true},
                     QJsonArray {"MSG", false}, QJsonArray {"OFST", false}}}}},
-        {"a light and a cell at once", [](TWRCDU &p) {
-             p.setExecLight(false);
-             p.screen()->setCharacter('Y', 0, 0);
-         },
+        {"a light and a cell at once",
+            [](TWRCDU &p) {
+                p.setExecLight(false);
+                p.screen()->setCharacter('Y', 0, 0);
+            },
             {{"cells", QJsonArray {QJsonArray {0, 0, "Y", 26, "ffffffff"}}}, {"exec", false}}},
     };
     for (const auto &c : cases) {
@@ -351,9 +358,8 @@ TEST_F(BrowserServer, ABadMessageClosesOnlyItsOwnSocket)
     } cases[] = {
         {"malformed JSON", [](Browser &b) { b.send(R"({"key":"A")"); }},
         {"an unknown key name", [](Browser &b) { b.send(R"({"key":"WARP"})"); }},
-        {"a message over 4 kB", [](Browser &b) {
-             b.send("{\"key\":\"A\"}" + QByteArray(4096, ' '));
-         }},
+        {"a message over 4 kB",
+            [](Browser &b) { b.send("{\"key\":\"A\"}" + QByteArray(4096, ' ')); }},
         {"a binary message", [](Browser &b) { b.socket.sendBinaryMessage("{\"key\":\"A\"}"); }},
         {"an unknown field", [](Browser &b) { b.send(R"({"type":"key"})"); }},
     };
