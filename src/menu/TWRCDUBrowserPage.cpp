@@ -96,6 +96,7 @@ void TWRCDUBrowserPage::show()
         display->setLeftLine(10, " OPEN IN A BROWSER");
         display->setLineColour(10, TWAPPColour::lightBlueColour());
         line(11, QStringLiteral("%1:%2").arg(service->address()).arg(service->port()));
+        display->setLineColour(11, TWAPPColour::whiteColour());
         showQRCode(service->pageAddress());
     } else {
         line(11, service->problem());
