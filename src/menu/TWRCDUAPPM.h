@@ -1,5 +1,12 @@
 #pragma once
 
+#include "menu/TWRCDUMenuCall.h"
+#include "menu/TWRCDUMenuKeys.h"
+#include "menu/TWRCDUMenuLampTest.h"
+#include "menu/TWRCDUMenuLegal.h"
+#include "menu/TWRCDUMenuMetar.h"
+#include "menu/TWRCDUMenuScratchpad.h"
+#include "menu/TWRCDUMenuTargetList.h"
 #include "panel/TWRCDU.h"
 
 #include <QString>
@@ -8,13 +15,11 @@
 #include <cstdint>
 #include <optional>
 
-class QTimer;
 class TWRCDUBrowserPage;
 class TWRCDUButton;
 class TWSKYMETAR;
 class UIScrollView;
 class UITextView;
-struct twmp_net_tgt_list_s;
 
 // The built-in menu FMC, on screen while no simulator is connected: a one-second lamp test,
 // then the waiting page or the list of simulators found on the bus, a menu, a page that calls
@@ -24,6 +29,11 @@ struct twmp_net_tgt_list_s;
 // selectTarget(const QVariant &) as "address:port" text.
 //
 // Made with TWRCDU::create<TWRCDUAPPM>(frame); the delegate calls showTime every 0.1 s.
+//
+// This class holds the page state machine and the entry points that the keys, the tick and the
+// METAR download call by name. Each page keeps its state and drawing in a part of its own
+// (TWRCDUMenuTargetList, TWRCDUMenuCall, TWRCDUMenuMetar, TWRCDUMenuLegal and
+// TWRCDUMenuFixedPages), and so do the scratchpad, the function keys and the lamp test.
 class TWRCDUAPPM : public TWRCDU {
     Q_OBJECT
 
@@ -43,16 +53,14 @@ public:
     };
 
     // Where a call by hand stands.
-    enum CallState : uint32_t {
-        CallIdle = 0,
-        Calling = 1,
-        CallEstablished = 2,
-    };
+    using CallState = TWRCDUMenuCall::State;
+    static constexpr CallState CallIdle = TWRCDUMenuCall::Idle;
+    static constexpr CallState Calling = TWRCDUMenuCall::Calling;
+    static constexpr CallState CallEstablished = TWRCDUMenuCall::Established;
 
-    static constexpr uint32_t defaultCallPort = 59000;
-    static constexpr int targetsPerPage = 6;
-    // A called target counts as answering while it was heard this recently, in seconds.
-    static constexpr int64_t callSilenceLimit = 16;
+    static constexpr uint32_t defaultCallPort = TWRCDUMenuCall::defaultPort;
+    static constexpr int targetsPerPage = TWRCDUMenuTargetList::targetsPerPage;
+    static constexpr int64_t callSilenceLimit = TWRCDUMenuCall::silenceLimit;
 
     TWRCDUAPPM(Passkey, const QRectF &frame, QWidget *parent);
 
@@ -60,31 +68,31 @@ public:
     // Draws the page of a new state; the state already shown is left alone.
     void setFmcState(qint64 state);
 
-    qint64 listDisplayPage() const { return m_listDisplayPage; }
-    qint64 cursorPosition() const { return m_cursorPosition; }
-    uint32_t udpCallPort() const { return m_callPort; }
+    qint64 listDisplayPage() const { return m_targetList.displayPage(); }
+    qint64 cursorPosition() const { return m_scratchpad.cursorPosition(); }
+    uint32_t udpCallPort() const { return m_call.port(); }
     // Network order; 0 when no address is set.
-    uint32_t udpCallAddr() const { return m_callAddress; }
-    uint32_t udpCallConnecting() const { return m_callState; }
-    QString metarIcao() const { return m_metarIcao; }
+    uint32_t udpCallAddr() const { return m_call.address(); }
+    uint32_t udpCallConnecting() const { return m_call.state(); }
+    QString metarIcao() const { return m_metarPage.icao(); }
     // The last report received, kept while the page is away; none when there is none.
-    const std::optional<QByteArray> &metarText() const { return m_metarText; }
+    const std::optional<QByteArray> &metarText() const { return m_metarPage.text(); }
     // The download in progress; none when there is none.
-    TWSKYMETAR *metar() const { return m_metar; }
+    TWSKYMETAR *metar() const { return m_metarPage.download(); }
 
-    TWRCDUButton *identButton() const { return m_identButton; }
-    TWRCDUButton *menuButton() const { return m_menuButton; }
-    TWRCDUButton *prevButton() const { return m_prevButton; }
-    TWRCDUButton *legalButton() const { return m_legalButton; }
-    TWRCDUButton *listButton() const { return m_listButton; }
-    TWRCDUButton *nextButton() const { return m_nextButton; }
-    TWRCDUButton *callButton() const { return m_callButton; }
-    TWRCDUButton *metarButton() const { return m_metarButton; }
+    TWRCDUButton *identButton() const { return m_keys.ident; }
+    TWRCDUButton *menuButton() const { return m_keys.menu; }
+    TWRCDUButton *prevButton() const { return m_keys.prev; }
+    TWRCDUButton *legalButton() const { return m_keys.legal; }
+    TWRCDUButton *listButton() const { return m_keys.list; }
+    TWRCDUButton *nextButton() const { return m_keys.next; }
+    TWRCDUButton *callButton() const { return m_keys.call; }
+    TWRCDUButton *metarButton() const { return m_keys.metar; }
 
     // Created the first time the legal page is shown.
-    UIScrollView *legalScrollView() const { return m_legalScrollView; }
-    UITextView *legalView() const { return m_legalView; }
-    QString legalText() const { return m_legalText; }
+    UIScrollView *legalScrollView() const { return m_legal.scrollView(); }
+    UITextView *legalView() const { return m_legal.textView(); }
+    QString legalText() const { return m_legal.text(); }
 
     // The lamp test: lights on, and a second later the waiting page or the target list.
     void initialiseFMC();
@@ -99,7 +107,7 @@ public:
     // A problem with the bus (the port is taken, say) shown in the scratchpad while it is
     // empty; the empty text means none.
     void setBusProblem(const QString &text) override;
-    QString busProblem() const { return m_busProblem; }
+    QString busProblem() const { return m_scratchpad.busProblem(); }
 
     // Page actions, called by the keys with their resource, which they do not need.
     Q_INVOKABLE void selectIdent(const QVariant &sender = {});
@@ -142,56 +150,18 @@ protected:
 private:
     using Page = void (TWRCDUAPPM::*)();
 
-    void addMenuKeys();
-    void loadSettings();
-    // The four message lights and the EXEC light of the lamp test.
-    void setLamps(bool on);
     // Clears the screen and the side keys, empties the scratchpad and draws the page.
     void redraw(Page page);
     void showInitialising();
-    void createLegalViews();
-    void hideLegalViews();
-    void advanceCall();
-    void wireTargetKey(qint64 index, const twmp_net_tgt_list_s &target);
-    QString callTargetText() const;
-    bool hasCallTarget() const;
-    void releaseMETAR();
 
-    qint64 scratchpadRow() const;
-    // The scratchpad's text; none while it shows the bus problem.
-    std::optional<QString> scratchpadText() const;
-    void typeCharacter(char character);
-    void deleteCharacter();
-    void clearScratchpad();
-    void showBusProblemIfEmpty();
-    void removeBusProblemLine();
-
-    qint64 m_listDisplayPage = 0;
-    qint64 m_cursorPosition = 0;
-    uint32_t m_callPort = defaultCallPort;
-    uint32_t m_callAddress = 0;
-    QString m_callErrorMessage;
-    uint32_t m_callState = CallIdle;
-    QString m_metarIcao;
-    QString m_metarErrorMessage;
-    std::optional<QByteArray> m_metarText;
-    qint64 m_fmcState = Blank;
-    QString m_busProblem;
-    bool m_busProblemShown = false;
-
-    TWRCDUButton *m_prevButton = nullptr;
-    TWRCDUButton *m_nextButton = nullptr;
-    TWRCDUButton *m_identButton = nullptr;
-    TWRCDUButton *m_listButton = nullptr;
-    TWRCDUButton *m_menuButton = nullptr;
-    TWRCDUButton *m_callButton = nullptr;
-    TWRCDUButton *m_metarButton = nullptr;
-    TWRCDUButton *m_legalButton = nullptr;
-    QTimer *m_lampTestTimer = nullptr;
-    TWSKYMETAR *m_metar = nullptr;
+    TWRCDUMenuKeys m_keys;
+    TWRCDUMenuLampTest m_lampTest;
+    TWRCDUMenuScratchpad m_scratchpad {*this};
+    TWRCDUMenuTargetList m_targetList;
+    TWRCDUMenuCall m_call;
+    TWRCDUMenuMetar m_metarPage;
+    TWRCDUMenuLegal m_legal;
+    // A QObject, as the delegate of its key; the panel owns it.
     TWRCDUBrowserPage *m_browserPage = nullptr;
-
-    UITextView *m_legalView = nullptr;
-    QString m_legalText;
-    UIScrollView *m_legalScrollView = nullptr;
+    qint64 m_fmcState = Blank;
 };

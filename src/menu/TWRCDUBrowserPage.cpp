@@ -2,8 +2,8 @@
 
 #include "menu/TWRCDUAPPM.h"
 #include "menu/TWRCDUBrowserService.h"
+#include "menu/TWRCDUMenuPage.h"
 #include "panel/TWAPPColour.h"
-#include "panel/TWRCDUButton.h"
 #include "panel/TWRCDUScreen.h"
 #include "ui/UIImageView.h"
 
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint8_t titleFontSize = 25;
 // The QR code's quiet zone, in modules, that readers need around it.
 constexpr int quietModules = 2;
 
@@ -66,7 +65,7 @@ void TWRCDUBrowserPage::show()
 {
     TWRCDUScreen *display = m_menu.screen();
     display->setLeftLine(0, "       BROWSER CDU");
-    display->setLineFontSize(0, titleFontSize);
+    display->setLineFontSize(0, TWRCDUMenuPage::titleFontSize);
     display->setLineColour(0, TWAPPColour::lightBlueColour());
     m_shown = summary();
     const TWRCDUBrowserService *service = TWRCDUBrowserService::current();
@@ -79,22 +78,17 @@ void TWRCDUBrowserPage::show()
     const auto line = [display](qint64 row, const QString &text) {
         display->setLeftLine(row, text.toLatin1().constData());
     };
-    display->setLeftLine(1, " SERVER");
-    display->setLineColour(1, TWAPPColour::lightBlueColour());
+    TWRCDUMenuPage::showCaption(*display, 1, " SERVER");
     line(2, serving ? QStringLiteral("<ON") : QStringLiteral("<OFF"));
-    display->setLeftLine(3, " PORT");
-    display->setLineColour(3, TWAPPColour::lightBlueColour());
+    TWRCDUMenuPage::showCaption(*display, 3, " PORT");
     line(4, QString::number(service->port()));
     if (serving) {
-        display->setLeftLine(5, " CODE");
-        display->setLineColour(5, TWAPPColour::lightBlueColour());
+        TWRCDUMenuPage::showCaption(*display, 5, " CODE");
         line(6, service->code());
         display->setLineColour(6, TWAPPColour::orangeColour());
-        display->setLeftLine(7, " BROWSERS");
-        display->setLineColour(7, TWAPPColour::lightBlueColour());
+        TWRCDUMenuPage::showCaption(*display, 7, " BROWSERS");
         line(8, QString::number(service->browserCount()));
-        display->setLeftLine(10, " OPEN IN A BROWSER");
-        display->setLineColour(10, TWAPPColour::lightBlueColour());
+        TWRCDUMenuPage::showCaption(*display, 10, " OPEN IN A BROWSER");
         line(11, QStringLiteral("%1:%2").arg(service->address()).arg(service->port()));
         display->setLineColour(11, TWAPPColour::whiteColour());
         showQRCode(service->pageAddress());
@@ -103,11 +97,7 @@ void TWRCDUBrowserPage::show()
         display->setLineColour(11, TWAPPColour::yellowColour());
         hide();
     }
-    if (TWRCDUButton *key = m_menu.leftButtonWithIndex(0)) {
-        key->setButtonDelegate(this);
-        key->setButtonSelector("toggleServing");
-        key->setButtonResource({});
-    }
+    TWRCDUMenuPage::wireKey(m_menu.leftButtonWithIndex(0), this, "toggleServing");
 }
 
 void TWRCDUBrowserPage::refresh()

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace TWRCDUCallEntry {
 
@@ -31,6 +32,11 @@ std::string addressText(std::uint32_t address)
     const in_addr inAddress {address};
     inet_ntop(AF_INET, &inAddress, text, sizeof text);
     return text;
+}
+
+std::string targetText(std::uint32_t address, std::uint32_t port)
+{
+    return addressText(address) + ':' + std::to_string(port);
 }
 
 } // namespace TWRCDUCallEntry

@@ -19,4 +19,8 @@ std::optional<std::uint32_t> parsePort(const char *text);
 // The dotted quad of an address in network order.
 std::string addressText(std::uint32_t address);
 
+// How a target is handed to the controller: "address:port", the address as a dotted quad (in
+// network order here), the port in decimal.
+std::string targetText(std::uint32_t address, std::uint32_t port);
+
 } // namespace TWRCDUCallEntry

@@ -128,6 +128,7 @@ TEST_F(MenuPages, MenuLeftKeysChooseTheirPages)
         {1, TWRCDUAPPM::TargetList},
         {2, TWRCDUAPPM::Call},
         {3, TWRCDUAPPM::Metar},
+        {4, TWRCDUAPPM::Browser},
     };
     for (const auto &c : cases) {
         press("MENU");
@@ -135,12 +136,13 @@ TEST_F(MenuPages, MenuLeftKeysChooseTheirPages)
         EXPECT_EQ(row(4).trimmed(), "< SELECT SIM / FMC");
         EXPECT_EQ(row(6).trimmed(), "< CALL SIM ON IP ADDR");
         EXPECT_EQ(row(8).trimmed(), "< DOWNLOAD METAR");
+        EXPECT_EQ(row(10).trimmed(), "< BROWSER CDU");
         pressLeft(c.key);
         EXPECT_EQ(panel->fmcState(), c.state) << "left key " << c.key;
     }
     // Keys the menu does not use do nothing.
     press("MENU");
-    pressLeft(4);
+    pressLeft(5);
     pressRight(0);
     EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Menu);
 }

@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 import websockets
@@ -64,7 +65,8 @@ class Chromium:
             return json.load(answer)
 
     async def new_page(self, url):
-        target = self._json(f"/json/new?{url}", method="PUT")
+        # Quoted, or a "#" in the page's address would end the DevTools address instead.
+        target = self._json(f"/json/new?{urllib.parse.quote(url, safe=':/')}", method="PUT")
         page = Page(target["webSocketDebuggerUrl"])
         await page.open()
         return page
