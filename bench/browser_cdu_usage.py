@@ -16,6 +16,7 @@ Run it under the fixed-ports lock (UDP 2425, TCP 18400):
 import argparse
 import asyncio
 import os
+import random
 import socket
 import statistics
 import struct
@@ -134,7 +135,8 @@ async def latency(args, browser, code, changes):
             col, char = index % 20, letters[(index // 20) % 26]
             sent.append((col, char, time.time() * 1000.0))
             peer.cell(col, char)
-            await asyncio.sleep(args.pace_ms / 1000.0)
+            # Paced irregularly, so the changes meet the application's tick at every phase.
+            await asyncio.sleep(random.uniform(0.5, 1.5) * args.pace_ms / 1000.0)
         await asyncio.sleep(0.5)
         log = await page.evaluate("changeLog")
         delays = []
@@ -156,7 +158,8 @@ async def main_async(args):
         delays.sort()
         print(f"latency bus -> DOM over {len(delays)} of {args.changes} changes: "
               f"p50 {statistics.median(delays):.1f} ms, "
-              f"p99 {delays[int(0.99 * (len(delays) - 1))]:.1f} ms, max {delays[-1]:.1f} ms")
+              f"p99 {delays[int(0.99 * (len(delays) - 1))]:.1f} ms, min {delays[0]:.1f} ms, "
+              f"max {delays[-1]:.1f} ms")
     finally:
         browser.stop()
         app.stop()
