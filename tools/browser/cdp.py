@@ -10,13 +10,16 @@ import json
 import os
 import re
 import shutil
-import subprocess
+import sys
 import tempfile
 import time
 import urllib.parse
 import urllib.request
 
 import websockets
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "desktop"))
+import rcdu_desktop as desk  # noqa: E402
 
 CHROMIUM_FLAGS = [
     "--headless=new",
@@ -37,11 +40,8 @@ class Chromium:
 
     def __init__(self, binary="chromium"):
         self.profile = tempfile.mkdtemp(prefix="rcdu-chromium-")
-        self.process = subprocess.Popen(
-            [binary, *CHROMIUM_FLAGS, f"--user-data-dir={self.profile}", "about:blank"],
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE,
-            text=True,
+        self.program = desk.Program(
+            [binary, *CHROMIUM_FLAGS, f"--user-data-dir={self.profile}", "about:blank"]
         )
         self.port = self._debugging_port()
 
@@ -54,8 +54,8 @@ class Chromium:
                     first = file.readline().strip()
                 if first.isdigit():
                     return int(first)
-            if self.process.poll() is not None:
-                raise RuntimeError(f"chromium ended: {self.process.stderr.read()[-2000:]}")
+            if self.program.process.poll() is not None:
+                raise RuntimeError("chromium ended: " + "\n".join(self.program.output.seen[-20:]))
             time.sleep(0.1)
         raise RuntimeError("chromium gave no DevTools port")
 
@@ -72,13 +72,7 @@ class Chromium:
         return page
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        self.program.stop()
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
