@@ -7,6 +7,7 @@ rcdu_app_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
   gstreamer1.0-plugins-base libssl-dev
+  qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
 )
 
 # What the tests, benchmarks, fuzz targets and format check need on top.
@@ -15,6 +16,7 @@ rcdu_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 python3-xlib
   openssl
+  chromium python3-websockets
 )
 
 rcdu_missing_packages() {

@@ -2,6 +2,7 @@
 
 #include "appinfo/TWAPP.h"
 #include "menu/TWRCDUCallEntry.h"
+#include "serve/TWServeServer.h"
 
 #include <QCommandLineParser>
 
@@ -96,6 +97,14 @@ std::span<const OptionRow> optionRows()
                 options.recordPath = path;
                 return QString();
             }},
+        {{QStringLiteral("serve")},
+            QStringLiteral("Serves the CDU to browsers on the local network, on TCP port PORT "
+                           "(the argument after it) or 18400."),
+            {},
+            [](TWRCDUStartOptions &options, const QString &) {
+                options.servePort = TWServeServer::defaultPort;
+                return QString();
+            }},
         {{QStringLiteral("no-keyboard")},
             QStringLiteral("Leaves the computer keyboard to other programs for this run: its keys "
                            "do not press the CDU's."),
@@ -118,6 +127,8 @@ struct Parser {
             + QStringLiteral(": a remote control display unit for flight-simulator FMCs."));
         for (const OptionRow &row : optionRows())
             parser.addOption(QCommandLineOption(row.names, row.description, row.valueName));
+        parser.addPositionalArgument(QStringLiteral("PORT"),
+            QStringLiteral("With --serve: the browser CDU's TCP port."), QStringLiteral("[PORT]"));
     }
 };
 
@@ -148,11 +159,6 @@ TWRCDUCommandLine::Result TWRCDUCommandLine::parse(const QStringList &arguments)
         return exitWith(TWAPP::applicationName() + QLatin1Char(' ')
                 + TWAPP::applicationVersionString() + QLatin1Char('\n'),
             0);
-    if (!p.parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("Unexpected argument '%1'.")
-                              .arg(p.parser.positionalArguments().constFirst()),
-            p.parser.helpText());
-
     Result result;
     for (const OptionRow &row : optionRows()) {
         const QString &name = row.names.constFirst();
@@ -161,6 +167,20 @@ TWRCDUCommandLine::Result TWRCDUCommandLine::parse(const QStringList &arguments)
         const QString value = row.valueName.isEmpty() ? QString() : p.parser.value(name);
         if (const QString error = row.apply(result.options, value); !error.isEmpty())
             return usageError(error, p.parser.helpText());
+    }
+    // The parser knows no optional values: --serve's port is the one argument without a name.
+    const QStringList extra = p.parser.positionalArguments();
+    if (result.options.servePort && extra.size() == 1) {
+        bool ok = false;
+        const uint port = extra.constFirst().toUInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return usageError(QStringLiteral("--serve takes a port from 1 to 65535, not '%1'.")
+                                  .arg(extra.constFirst()),
+                p.parser.helpText());
+        result.options.servePort = quint16(port);
+    } else if (!extra.isEmpty()) {
+        return usageError(QStringLiteral("Unexpected argument '%1'.").arg(extra.constFirst()),
+            p.parser.helpText());
     }
     return result;
 }

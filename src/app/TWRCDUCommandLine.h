@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,8 @@ struct TWRCDUStartOptions {
     std::optional<uint32_t> callPort;
     // Where every datagram of the active target is recorded; empty records nothing.
     QString recordPath;
+    // Serve the browser CDU on this TCP port.
+    std::optional<quint16> servePort;
 };
 
 // Reads the command line with QCommandLineParser. It needs no display, so --help, --version and

@@ -4,6 +4,7 @@
 #include "app/TWRCDUKeyboard.h"
 #include "app/TWRCDUWindowControls.h"
 #include "menu/TWRCDUAPPM.h"
+#include "serve/TWServeServer.h"
 #include "ui/TWFonts.h"
 
 #include <QMainWindow>
@@ -17,6 +18,7 @@ TWRCDUDelegate::TWRCDUDelegate(const TWRCDUStartOptions &options, const TWRCDUEn
 
 TWRCDUDelegate::~TWRCDUDelegate()
 {
+    TWRCDUBrowserService::setCurrent(nullptr);
     // The controls and the keyboard watch the window, which the base removes.
     m_controls.reset();
     m_keyboard.reset();
@@ -33,7 +35,18 @@ void TWRCDUDelegate::applicationDidFinishLaunching()
     // Its shortcuts work in screen-only mode too, where the menu bar is hidden.
     window()->addActions(displayMenu->actions());
     m_controls->restoreAfterShow(m_options.fullscreen, m_options.screenOnly);
+    TWRCDUMainViewController *controller = mainController();
+    m_browserServer = std::make_unique<TWServeServer>([controller] { return controller->fmc(); });
+    TWRCDUBrowserService::setCurrent(m_browserServer.get());
+    if (m_options.servePort)
+        serveBrowsers(*m_options.servePort);
     startCall();
+}
+
+void TWRCDUDelegate::serveBrowsers(quint16 port)
+{
+    m_browserServer->setEndpoint(QHostAddress::Any, port);
+    m_browserServer->setServing(true);
 }
 
 void TWRCDUDelegate::windowWillShow()

@@ -8,10 +8,12 @@
 
 class TWRCDUKeyboard;
 class TWRCDUWindowControls;
+class TWServeServer;
 
 // Remote CDU's start-up: the window at three quarters of the CDU's size, the screen fonts and
-// the main controller as the root; then the keyboard, the View menu and what the command line
-// asks for.
+// the main controller as the root; then the keyboard, the View and Display menus and what the
+// command line asks for. It also owns the browser CDU server, off until the menu FMC or the
+// command line switches it on.
 class TWRCDUDelegate : public TWAPPDelegate {
     Q_OBJECT
 
@@ -22,6 +24,8 @@ public:
     ~TWRCDUDelegate() override;
 
     void applicationDidFinishLaunching() override;
+    // Serves the browser CDU on this port from now on.
+    void serveBrowsers(quint16 port);
 
     TWRCDUMainViewController *mainController() const;
     TWRCDUKeyboard *keyboard() const { return m_keyboard.get(); }
@@ -38,4 +42,5 @@ private:
     TWRCDUEndpoints m_endpoints;
     std::unique_ptr<TWRCDUKeyboard> m_keyboard;
     std::unique_ptr<TWRCDUWindowControls> m_controls;
+    std::unique_ptr<TWServeServer> m_browserServer;
 };

@@ -1,6 +1,7 @@
 #include "menu/TWRCDUAPPM.h"
 
 #include "bus/twmp_net.h"
+#include "menu/TWRCDUBrowserPage.h"
 #include "menu/TWRCDUMenuFixedPages.h"
 #include "menu/TWRCDUMenuKeys.h"
 #include "menu/TWRCDUMenuSettings.h"
@@ -15,6 +16,7 @@ TWRCDUAPPM::TWRCDUAPPM(Passkey passkey, const QRectF &frame, QWidget *parent)
 void TWRCDUAPPM::build()
 {
     TWRCDU::build();
+    m_browserPage = new TWRCDUBrowserPage(*this);
     m_call.loadSettings();
     m_metarPage.loadSettings();
     TWRCDUMenuKeys::add(*this);
@@ -46,6 +48,7 @@ void TWRCDUAPPM::setFmcState(qint64 state)
         return;
     m_fmcState = state;
     m_legal.hide();
+    m_browserPage->hide();
     switch (state) {
     case Initialising:
         redraw(&TWRCDUAPPM::showInitialising);
@@ -68,6 +71,10 @@ void TWRCDUAPPM::setFmcState(qint64 state)
         break;
     case Legal:
         redraw(&TWRCDUAPPM::showLegal);
+        break;
+    case Browser:
+        redraw(nullptr);
+        m_browserPage->show();
         break;
     default:
         // The target list draws itself at the next tick.
@@ -115,6 +122,11 @@ void TWRCDUAPPM::selectLegal(const QVariant &)
     setFmcState(Legal);
 }
 
+void TWRCDUAPPM::selectBrowser(const QVariant &)
+{
+    setFmcState(Browser);
+}
+
 // The tick.
 
 void TWRCDUAPPM::showTime(QObject *)
@@ -123,6 +135,8 @@ void TWRCDUAPPM::showTime(QObject *)
         setFmcState(TargetList);
     if (m_fmcState == TargetList)
         refreshTargetList();
+    if (m_fmcState == Browser)
+        m_browserPage->refresh();
     if (m_call.advance(delegate()) && m_fmcState == Call)
         redraw(&TWRCDUAPPM::showCall);
 }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <optional>
 
+class TWRCDUBrowserPage;
+class TWRCDUButton;
 class TWSKYMETAR;
 class UIScrollView;
 class UITextView;
@@ -46,6 +48,7 @@ public:
         Menu = 5,
         Call = 6,
         Metar = 7,
+        Browser = 8,
         Legal = 255,
     };
 
@@ -107,6 +110,7 @@ public:
     Q_INVOKABLE void selectCall(const QVariant &sender = {});
     Q_INVOKABLE void selectMETAR(const QVariant &sender = {});
     Q_INVOKABLE void selectLegal(const QVariant &sender = {});
+    Q_INVOKABLE void selectBrowser(const QVariant &sender = {});
     Q_INVOKABLE void previousPage(const QVariant &sender = {});
     Q_INVOKABLE void nextPage(const QVariant &sender = {});
     Q_INVOKABLE void setCallIPAddr(const QVariant &sender = {});
@@ -156,5 +160,7 @@ private:
     TWRCDUMenuMetar m_metarPage;
     TWRCDUMenuLegal m_legal;
     TWRCDUMenuLinkLine m_linkLine;
+    // A QObject, as the delegate of its key; the panel owns it.
+    TWRCDUBrowserPage *m_browserPage = nullptr;
     qint64 m_fmcState = Blank;
 };

@@ -68,13 +68,18 @@ void showMenu(TWRCDU &panel, QObject *actions)
     screen.setLeftLine(4, "< SELECT SIM / FMC");
     screen.setLeftLine(6, "< CALL SIM ON IP ADDR");
     screen.setLeftLine(8, "< DOWNLOAD METAR");
-    screen.setLeftLine(
-        10, TWRCDUMenuSettings::autoSelect() ? "< AUTO RECONNECT    ON" : "< AUTO RECONNECT   OFF");
+    screen.setLeftLine(10, "< BROWSER CDU");
+    // Labelled above its value on the right, as a CDU shows a setting.
+    screen.setRightLine(1, "AUTO RECONNECT");
+    screen.setLineColour(1, TWAPPColour::lightBlueColour());
+    screen.setLineFontSize(1, TWRCDUMenuPage::captionFontSize);
+    screen.setRightLine(2, TWRCDUMenuSettings::autoSelect() ? "ON >" : "OFF >");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(0), actions, "selectIdent");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(1), actions, "selectList");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(2), actions, "selectCall");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(3), actions, "selectMETAR");
-    TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(4), actions, "toggleAutoSelect");
+    TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(4), actions, "selectBrowser");
+    TWRCDUMenuPage::wireKey(panel.rightButtonWithIndex(0), actions, "toggleAutoSelect");
 }
 
 } // namespace TWRCDUMenuFixedPages

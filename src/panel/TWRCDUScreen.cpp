@@ -192,6 +192,7 @@ void TWRCDUScreen::redrawIfChanged()
     m_drawnScreen = m_screen;
     m_sinceRedraw.start();
     update();
+    emit cellsUpdated();
 }
 
 int TWRCDUScreen::frameIntervalMs() const

@@ -74,6 +74,10 @@ public:
     double brightness() const { return m_brightness; }
     void setBrightness(double brightness);
 
+signals:
+    // The cells differ from those of the last pass, for whoever copies them elsewhere.
+    void cellsUpdated();
+
 protected:
     void drawRect(const QRectF &dirty) override;
 

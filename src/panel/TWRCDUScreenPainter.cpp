@@ -143,7 +143,8 @@ void TWRCDUScreenPainter::draw(
                 continue;
             const int pixelSize = pixelSizeOf(cell.fsize);
             if (scaled) {
-                drawGlyph(painter, pixelSize, cell.colour, cell.chr, QPointF(col * cellWidth, baseline));
+                drawGlyph(
+                    painter, pixelSize, cell.colour, cell.chr, QPointF(col * cellWidth, baseline));
                 continue;
             }
             const TWRCDUSprite &sprite

@@ -48,6 +48,14 @@ TEST(CommandLine, OptionsGoIntoTheStartOptions)
     ASSERT_EQ(portless.outcome, Outcome::Run);
     EXPECT_EQ(portless.options.callAddress, address("10.0.0.7"));
     EXPECT_FALSE(portless.options.callPort) << "the CALL page's own port stays";
+
+    const auto recordAndServe = parse({QStringLiteral("--record"), QStringLiteral("/tmp/a.rec"),
+        QStringLiteral("--serve"), QStringLiteral("18500")});
+    ASSERT_EQ(recordAndServe.outcome, Outcome::Run) << recordAndServe.text.toStdString();
+    EXPECT_EQ(recordAndServe.options.recordPath, "/tmp/a.rec");
+    EXPECT_EQ(recordAndServe.options.servePort, 18500);
+    EXPECT_EQ(parse({QStringLiteral("--serve")}).options.servePort, 18400) << "its usual port";
+    EXPECT_FALSE(parse({}).options.servePort) << "off unless asked for";
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAndEndWithZero)
@@ -55,8 +63,8 @@ TEST(CommandLine, HelpAndVersionAnswerAndEndWithZero)
     const auto help = parse({QStringLiteral("--help")});
     ASSERT_EQ(help.outcome, Outcome::Exit);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char *option :
-        {"--scale <F>", "--fullscreen", "--screen-only", "--call <ADDR[:PORT]>", "--no-keyboard"})
+    for (const char *option : {"--scale <F>", "--fullscreen", "--screen-only",
+             "--call <ADDR[:PORT]>", "--record <FILE>", "--serve", "--no-keyboard"})
         EXPECT_TRUE(help.text.contains(QLatin1String(option))) << option;
     EXPECT_EQ(parse({QStringLiteral("-h")}).text, help.text);
 
@@ -77,6 +85,10 @@ TEST(CommandLine, WhatItCannotFollowEndsWithTheUsageAndStatusTwo)
         {{QStringLiteral("--bogus")}, "Unknown option 'bogus'"},
         {{QStringLiteral("-x")}, "Unknown option 'x'"},
         {{QStringLiteral("extra")}, "Unexpected argument 'extra'"},
+        {{QStringLiteral("18400")}, "Unexpected argument '18400'"},
+        {{QStringLiteral("--serve"), QStringLiteral("0")}, "port from 1 to 65535"},
+        {{QStringLiteral("--serve"), QStringLiteral("1"), QStringLiteral("2")},
+            "Unexpected argument '1'"},
         {{QStringLiteral("--scale")}, "Missing value after '--scale'"},
         {{QStringLiteral("--scale"), QStringLiteral("big")}, "--scale takes a number"},
         {{QStringLiteral("--scale"), QStringLiteral("0.1")}, "--scale takes a number"},

@@ -150,20 +150,22 @@ TEST_F(MenuPages, MenuLeftKeysChooseTheirPages)
         {1, TWRCDUAPPM::TargetList},
         {2, TWRCDUAPPM::Call},
         {3, TWRCDUAPPM::Metar},
+        {4, TWRCDUAPPM::Browser},
     };
     for (const auto &c : cases) {
         press("MENU");
-        EXPECT_EQ(row(2).trimmed(), "< IDENT");
+        EXPECT_TRUE(row(2).startsWith("< IDENT"));
         EXPECT_EQ(row(4).trimmed(), "< SELECT SIM / FMC");
         EXPECT_EQ(row(6).trimmed(), "< CALL SIM ON IP ADDR");
         EXPECT_EQ(row(8).trimmed(), "< DOWNLOAD METAR");
+        EXPECT_EQ(row(10).trimmed(), "< BROWSER CDU");
         pressLeft(c.key);
         EXPECT_EQ(panel->fmcState(), c.state) << "left key " << c.key;
     }
     // Keys the menu does not use do nothing.
     press("MENU");
     pressLeft(5);
-    pressRight(0);
+    pressRight(1);
     EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Menu);
 }
 
@@ -171,17 +173,19 @@ TEST_F(MenuPages, TheMenuTurnsAutomaticReconnectionOffAndOnAndRemembersIt)
 {
     started();
     press("MENU");
-    EXPECT_EQ(row(10).trimmed(), "< AUTO RECONNECT    ON") << "on until turned off";
-    pressLeft(4);
-    EXPECT_EQ(row(10).trimmed(), "< AUTO RECONNECT   OFF");
+    EXPECT_TRUE(row(1).endsWith("AUTO RECONNECT"));
+    EXPECT_TRUE(row(2).endsWith("ON >")) << "on until turned off";
+    pressRight(0);
+    EXPECT_TRUE(row(2).endsWith("OFF >"));
     EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Menu);
 
     restart();
     started();
     press("MENU");
-    EXPECT_EQ(row(10).trimmed(), "< AUTO RECONNECT   OFF");
-    pressLeft(4);
-    EXPECT_EQ(row(10).trimmed(), "< AUTO RECONNECT    ON");
+    EXPECT_TRUE(row(2).endsWith("OFF >"));
+    pressRight(0);
+    EXPECT_TRUE(row(2).endsWith("ON >"));
+    EXPECT_FALSE(row(2).endsWith("OFF >"));
 }
 
 TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
