@@ -11,6 +11,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(TWAPP::applicationName());
     QCoreApplication::setApplicationName(TWAPP::applicationName());
     QCoreApplication::setApplicationVersion(TWAPP::applicationVersionString());
+    // Desktops match the window to the installed entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(TWAPP::applicationBundleIdentifier());
 #ifdef Q_OS_MACOS
     // There the application menu stays after the last window closes, so Quit remains reachable.
     QGuiApplication::setQuitOnLastWindowClosed(false);
