@@ -12,11 +12,14 @@ rcdu_app_packages=(
 # What making the Debian package needs on top (dpkg-shlibdeps reads the program with file).
 rcdu_package_packages=(dpkg-dev file)
 
-# What the tests, benchmarks, fuzz targets, test peers, artwork generator, package check and
-# format check need on top.
+# What the test peers and generators in tools/ need on top (the icon is also drawn as SVG).
+rcdu_tools_packages=(qt6-svg-dev)
+
+# What the tests, benchmarks, fuzz targets, tools, package check and format check need on top.
 rcdu_test_packages=(
+  "${rcdu_tools_packages[@]}"
   git clang-14 libclang-rt-14-dev clang-format-14
-  libgtest-dev libgmock-dev libbenchmark-dev qt6-svg-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3
   openssl desktop-file-utils appstream
 )
@@ -60,6 +63,7 @@ rcdu_build_app() {
 # The test peers and generators in the user's build, which leaves them out until asked;
 # $@: their targets.
 rcdu_build_tools() {
+  rcdu_install_packages "${rcdu_tools_packages[@]}"
   cmake -S . -B "$rcdu_app_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRCDU_TOOLS=ON
   cmake --build "$rcdu_app_dir" --target "$@"
 }
