@@ -10,12 +10,19 @@ rcdu_app_packages=(
   qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
 )
 
-# What the tests, benchmarks, fuzz targets and format check need on top.
+# What making the Debian package needs on top (dpkg-shlibdeps reads the program with file).
+rcdu_package_packages=(dpkg-dev file)
+
+# What the test peers and generators in tools/ need on top (the icon is also drawn as SVG).
+rcdu_tools_packages=(qt6-svg-dev)
+
+# What the tests, benchmarks, fuzz targets, tools, package check and format check need on top.
 rcdu_test_packages=(
+  "${rcdu_tools_packages[@]}"
   git clang-14 libclang-rt-14-dev clang-format-14
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick python3 python3-xlib
-  openssl
+  openssl desktop-file-utils appstream
   chromium python3-websockets
 )
 
@@ -53,4 +60,26 @@ rcdu_app=$rcdu_app_dir/src/app/remote-cdu
 rcdu_build_app() {
   cmake -S . -B "$rcdu_app_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build "$rcdu_app_dir" --target remote-cdu
+}
+
+# The test peers and generators in the user's build, which leaves them out until asked;
+# $@: their targets.
+rcdu_build_tools() {
+  rcdu_install_packages "${rcdu_tools_packages[@]}"
+  cmake -S . -B "$rcdu_app_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRCDU_TOOLS=ON
+  cmake --build "$rcdu_app_dir" --target "$@"
+}
+
+rcdu_project_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$rcdu_app_dir/CMakeCache.txt"
+}
+
+# The Debian package, made by CPack from the user's build; sets rcdu_package to its path.
+rcdu_package_dir=build/package
+rcdu_build_package() {
+  rcdu_build_app
+  rm -rf "$rcdu_package_dir"
+  cpack --config "$rcdu_app_dir/CPackConfig.cmake" -B "$PWD/$rcdu_package_dir"
+  rcdu_package=$(echo "$rcdu_package_dir"/remote-cdu_*.deb)
+  [ -f "$rcdu_package" ]
 }

@@ -47,6 +47,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     guard.reset();
     nameApplication();
+    // Desktops match the window to the installed entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(TWAPP::applicationBundleIdentifier());
 #ifdef Q_OS_MACOS
     // There the application menu stays after the last window closes, so Quit remains reachable.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -1,8 +1,9 @@
 """The real application and the simulator stand-in on a real X server, over loopback.
 
 A user's session: the stand-in appears in the target list, a click beside it selects it, its
-page is drawn, keys reach it, and once it has gone quiet for the bus's full minute the menu FMC
-comes back. Run by ctest with the paths of both programs.
+page is drawn and keys reach it (SimulatorSession); once it has gone quiet its page is marked
+NO LINK, and after the bus's full minute the menu FMC comes back (SilentSimulator, a minute of real time that ctest runs on its
+own, labelled slow). Run by ctest with the paths of both programs and the class to run.
 """
 
 import argparse
@@ -29,7 +30,9 @@ def is_orange(r, g, b):
     return r > 200 and 170 < g < 240 and b < 140
 
 
-class SimulatorSession(unittest.TestCase):
+class SessionTest(unittest.TestCase):
+    """The application started on the waiting page, and the steps the sessions share."""
+
     def setUp(self):
         self.app = desk.Application(ARGS.app)
         self.addCleanup(self.app.stop)
@@ -66,7 +69,9 @@ class SimulatorSession(unittest.TestCase):
             "the stand-in's page on screen",
         )
 
-    def test_select_fly_and_lose_the_simulator(self):
+
+class SimulatorSession(SessionTest):
+    def test_select_and_fly_the_simulator(self):
         sim = self.start_simulator()
         self.select_first_target(sim)
 
@@ -74,29 +79,6 @@ class SimulatorSession(unittest.TestCase):
         self.assertIsNotNone(sim.output.wait_for(lambda l: l == "key 0x21001F60", 5), "key A")
         self.app.click(desk.LEFT_KEY_CENTRES[1])
         self.assertIsNotNone(sim.output.wait_for(lambda l: l == "key 0x21001F22", 5), "LSK 2L")
-
-        sim.stop()
-        silenced = time.monotonic()
-        # The bus keeps a silent target for 60 s; the menu FMC comes back after that.
-        time.sleep(55)
-        silent_page = self.app.screenshot()
-        self.assertGreater(
-            desk.count_pixels(silent_page, desk.SCREEN_AREA, is_dimmed_green),
-            50,
-            "the page left before the target aged out",
-        )
-        self.assertGreater(
-            desk.count_pixels(silent_page, desk.SCREEN_AREA, is_orange),
-            50,
-            "no NO LINK mark over the silent simulator's page",
-        )
-        self.wait_until(
-            lambda: desk.differing_pixels(self.app.screenshot(), self.waiting_page, desk.SCREEN_AREA)
-            == 0,
-            20,
-            "the menu FMC's waiting page",
-        )
-        self.assertGreaterEqual(time.monotonic() - silenced, 60)
 
     def test_the_html_aircraft_page_follows_its_keys(self):
         sim = self.start_simulator("--fmc-type", "0x01000004")
@@ -131,6 +113,35 @@ class SimulatorSession(unittest.TestCase):
     def test_quit_from_the_keyboard(self):
         self.app.press_keys("ctrl+q")
         self.assertEqual(self.app.process.wait(timeout=10), 0)
+
+
+class SilentSimulator(SessionTest):
+    # The controller's tests age targets on a settable clock; this one checks the real minute.
+    def test_a_silent_simulator_gives_way_to_the_menu_after_a_minute(self):
+        sim = self.start_simulator()
+        self.select_first_target(sim)
+        sim.stop()
+        silenced = time.monotonic()
+        # The bus keeps a silent target for 60 s; the menu FMC comes back after that.
+        time.sleep(55)
+        silent_page = self.app.screenshot()
+        self.assertGreater(
+            desk.count_pixels(silent_page, desk.SCREEN_AREA, is_dimmed_green),
+            50,
+            "the page left before the target aged out",
+        )
+        self.assertGreater(
+            desk.count_pixels(silent_page, desk.SCREEN_AREA, is_orange),
+            50,
+            "no NO LINK mark over the silent simulator's page",
+        )
+        self.wait_until(
+            lambda: desk.differing_pixels(self.app.screenshot(), self.waiting_page, desk.SCREEN_AREA)
+            == 0,
+            20,
+            "the menu FMC's waiting page",
+        )
+        self.assertGreaterEqual(time.monotonic() - silenced, 60)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
-// Draws the bezel and key images and synthesises the key click and chime of Remote CDU.
+// Draws the bezel and key images and the application icon, and synthesises the key click and
+// chime of Remote CDU.
 //
 // Remake the committed files after changing this program:
-//   cmake --build build/app --target rcdu_artwork && build/app/tools/artwork/rcdu_artwork resources
+//   cmake -S . -B build/app -DRCDU_TOOLS=ON && cmake --build build/app --target rcdu_artwork
+//   build/app/tools/artwork/rcdu_artwork resources
 //
 // Every image is written at 1x (":/images/<name>.png", one pixel per point) and at 2x
 // ("<name>@2x.png") for high-DPI screens. The sizes are fixed by the key positions of the
@@ -19,6 +21,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QSvgGenerator>
 #include <QtEndian>
 
 #include <algorithm>
@@ -141,7 +144,8 @@ void paintScrew(QPainter &painter, const QPointF &centre)
     painter.drawLine(centre + QPointF(-3.0, 3.0), centre + QPointF(3.0, -3.0));
 }
 
-void paintBezel(QPainter &painter, const QSizeF &size)
+// The grain is left out where it would only blur (icon sizes) and bloat a vector drawing.
+void paintBezel(QPainter &painter, const QSizeF &size, bool grained)
 {
     const QRectF body(QPointF(0, 0), size);
     const qreal radius = 22.5;
@@ -158,7 +162,7 @@ void paintBezel(QPainter &painter, const QSizeF &size)
 
     // A fine grain keeps the large flat area from looking like a plastic fill.
     std::uint32_t seed = 0x2425u;
-    for (int i = 0; i < 9000; ++i) {
+    for (int i = 0; grained && i < 9000; ++i) {
         seed = seed * 1664525u + 1013904223u;
         const qreal x = face.left() + (seed >> 8) % 100000 / 100000.0 * face.width();
         seed = seed * 1664525u + 1013904223u;
@@ -212,6 +216,89 @@ bool writeImage(const QString &folder, const QString &name, const QSizeF &size,
         }
     }
     return true;
+}
+
+// The application icon: the bezel upright and centred in a square, with its line-select keys, a
+// lit page and the keypad, so that it reads as this panel down to 16 pixels.
+void paintIcon(QPainter &painter, qreal side)
+{
+    const qreal scale = side * 0.96 / panelSize.height();
+    painter.translate((side - panelSize.width() * scale) / 2.0, side * 0.02);
+    painter.scale(scale, scale);
+    paintBezel(painter, panelSize, false);
+
+    const auto keyAt = [&painter](QPointF topLeft, auto paint) {
+        painter.save();
+        painter.translate(topLeft);
+        paint();
+        painter.restore();
+    };
+    const QColor label(110, 190, 200);
+    const QColor text(236, 238, 240);
+    // Line widths, in screen columns of 12.5 points, of the left and right halves of each row.
+    constexpr int lineWidths[6][2] = {{8, 6}, {10, 10}, {12, 3}, {0, 0}, {0, 0}, {6, 9}};
+    painter.fillRect(QRectF(230.0, 38.0, 112.0, 14.0), text);
+    for (int row = 0; row < 6; ++row) {
+        const qreal y = 90.0 + row * 42.0;
+        keyAt({15.0, y - 15.0}, [&] { paintRoundedKey(painter, displayButtonSize, 4.5); });
+        keyAt({513.0, y - 15.0}, [&] { paintRoundedKey(painter, displayButtonSize, 4.5); });
+        keyAt({73.0, y - 2.0}, [&] { paintDisplayLine(painter, displayLineSize); });
+        keyAt({461.0, y - 2.0}, [&] { paintDisplayLine(painter, displayLineSize); });
+        const qreal left = lineWidths[row][0] * 12.5;
+        const qreal right = lineWidths[row][1] * 12.5;
+        if (left > 0.0) {
+            painter.fillRect(QRectF(131.0, y - 24.0, left * 0.8, 8.0), label);
+            painter.fillRect(QRectF(131.0, y - 8.0, left, 14.0), text);
+        }
+        if (right > 0.0) {
+            painter.fillRect(QRectF(445.0 - right * 0.8, y - 24.0, right * 0.8, 8.0), label);
+            painter.fillRect(QRectF(445.0 - right, y - 8.0, right, 14.0), text);
+        }
+    }
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            keyAt({248.0 + column * 47.25, 472.0 + row * 47.25},
+                [&] { paintRoundedKey(painter, squareButtonSize, 5.25); });
+        }
+    }
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            keyAt({74.0 + column * 45.0, 565.0 + row * 45.0},
+                [&] { paintCircleKey(painter, circleButtonSize); });
+        }
+    }
+}
+
+// The icon at the sizes desktops look up (hicolor theme), and as a drawing that scales.
+bool writeIcons(const QString &folder)
+{
+    for (const int side : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintIcon(painter, side);
+        painter.end();
+        const QString file = QStringLiteral("%1/icons/remote-cdu-%2.png").arg(folder).arg(side);
+        if (!image.save(file, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return false;
+        }
+    }
+    const QString file = folder + QStringLiteral("/icons/remote-cdu.svg");
+    QSvgGenerator drawing;
+    drawing.setFileName(file);
+    drawing.setSize(QSize(512, 512));
+    drawing.setViewBox(QRect(0, 0, 512, 512));
+    drawing.setTitle(QStringLiteral("Remote CDU"));
+    QPainter painter;
+    if (!painter.begin(&drawing)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintIcon(painter, 512.0);
+    return painter.end();
 }
 
 // Sounds: 44.1 kHz mono 16-bit PCM.
@@ -307,6 +394,7 @@ int main(int argc, char **argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir(folder).mkpath(QStringLiteral("images"))
+        || !QDir(folder).mkpath(QStringLiteral("icons"))
         || !QDir(folder).mkpath(QStringLiteral("sounds"))) {
         std::fprintf(stderr, "cannot create the folders under %s\n", argv[1]);
         return 1;
@@ -316,7 +404,9 @@ int main(int argc, char **argv)
             paintRoundedKey(painter, size, radius);
         };
     };
-    const bool written = writeImage(folder, QStringLiteral("rcdu-fmc"), panelSize, paintBezel)
+    const auto grainedBezel
+        = [](QPainter &painter, const QSizeF &size) { paintBezel(painter, size, true); };
+    const bool written = writeImage(folder, QStringLiteral("rcdu-fmc"), panelSize, grainedBezel)
         && writeImage(
             folder, QStringLiteral("rcdu-button-display"), displayButtonSize, roundedKey(4.5))
         && writeImage(
@@ -328,6 +418,7 @@ int main(int argc, char **argv)
         && writeImage(folder, QStringLiteral("rcdu-button-rect"), rectButtonSize, roundedKey(5.25))
         && writeImage(
             folder, QStringLiteral("rcdu-button-mini-rect"), miniRectButtonSize, roundedKey(3.75))
+        && writeIcons(folder)
         && writeWave(folder + QStringLiteral("/sounds/keyclick.wav"), keyClick())
         && writeWave(folder + QStringLiteral("/sounds/chime.wav"), chime());
     return written ? 0 : 1;

@@ -112,7 +112,11 @@ class Application(Program):
                 self.window = ids[0]
                 return self.window
             if self.process.poll() is not None:
-                raise RuntimeError("the application ended early")
+                self.output.wait_for(lambda line: False, 1.0)  # gathers what it printed
+                raise RuntimeError(
+                    f"the application ended early with status {self.process.returncode}: "
+                    + " | ".join(self.output.seen[-20:])
+                )
             time.sleep(0.1)
         raise RuntimeError("no window appeared")
 

@@ -1,6 +1,7 @@
 // Draws every panel class, with a sample page on its screen, into <folder>/<class>.png, and
 // the X737 once more at night with its screen dimmed into <folder>/TWRCDUX737-night.png.
 //
+//   cmake -S . -B build/app -DRCDU_TOOLS=ON && cmake --build build/app --target rcdu_panelshots
 //   build/app/tools/panelshots/rcdu_panelshots docs/panels
 //
 // Runs on the offscreen platform, so it needs no display.
