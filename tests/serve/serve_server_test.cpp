@@ -8,6 +8,7 @@
 #include "panel/TWRCDUVariants.h"
 #include "serve/TWServePanel.h"
 #include "serve/TWServeServer.h"
+#include "wait_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,7 +51,7 @@ public:
     QJsonObject take(const QString &type)
     {
         QJsonObject found;
-        loopbackWaitUntil([&] {
+        waitUntil([&] {
             for (qsizetype index = 0; index < messages.size(); ++index) {
                 if (messages[index].value("type").toString() == type) {
                     found = messages.takeAt(index);
@@ -64,7 +65,7 @@ public:
 
     bool waitUntilClosed()
     {
-        return loopbackWaitUntil([this] { return closed; });
+        return waitUntil([this] { return closed; });
     }
 
     QWebSocket socket;
@@ -271,7 +272,7 @@ TEST_F(BrowserServer, KeyNamesPressTheKeysOfEveryPanelClass)
             names.append(key.toObject().value("name").toString());
         for (const QString &name : names)
             browser->send(QJsonDocument(QJsonObject {{"key", name}}).toJson());
-        ASSERT_TRUE(loopbackWaitUntil([&] { return recorder.mids.size() == names.size() - 1; }))
+        ASSERT_TRUE(waitUntil([&] { return recorder.mids.size() == names.size() - 1; }))
             << panelClass.name << ": " << recorder.mids.size() << " of " << names.size() - 1;
         EXPECT_EQ(recorder.resets, 1);
         recorder.resets = 0;
@@ -283,7 +284,7 @@ TEST_F(BrowserServer, KeyNamesPressTheKeysOfEveryPanelClass)
                 continue;
             recorder.mids.clear();
             browser->send(QJsonDocument(QJsonObject {{"key", c.name}}).toJson());
-            ASSERT_TRUE(loopbackWaitUntil([&] { return !recorder.mids.isEmpty(); })) << c.name;
+            ASSERT_TRUE(waitUntil([&] { return !recorder.mids.isEmpty(); })) << c.name;
             EXPECT_EQ(recorder.mids, QList<uint32_t> {c.mid}) << c.panelClass << " " << c.name;
         }
         EXPECT_FALSE(browser->closed) << panelClass.name;
@@ -374,7 +375,7 @@ TEST_F(BrowserServer, ABadMessageClosesOnlyItsOwnSocket)
     panel->screen()->setCharacter('Q', 4, 4);
     EXPECT_EQ(bystander->take("change").value("cells").toArray().size(), 1);
     bystander->send(R"({"key":"Q"})");
-    EXPECT_TRUE(loopbackWaitUntil([&] { return recorder.mids == QList<uint32_t> {0x21001F70}; }));
+    EXPECT_TRUE(waitUntil([&] { return recorder.mids == QList<uint32_t> {0x21001F70}; }));
     EXPECT_FALSE(bystander->closed);
     EXPECT_EQ(server.browserCount(), 1);
 }
