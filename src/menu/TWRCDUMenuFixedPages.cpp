@@ -70,16 +70,16 @@ void showMenu(TWRCDU &panel, QObject *actions)
     screen.setLeftLine(8, "< DOWNLOAD METAR");
     screen.setLeftLine(10, "< BROWSER CDU");
     // Labelled above its value on the right, as a CDU shows a setting.
-    screen.setRightLine(1, "AUTO RECONNECT");
-    screen.setLineColour(1, TWAPPColour::lightBlueColour());
-    screen.setLineFontSize(1, TWRCDUMenuPage::captionFontSize);
-    screen.setRightLine(2, TWRCDUMenuSettings::autoSelect() ? "ON >" : "OFF >");
+    screen.setRightLine(11, "AUTO RECONNECT");
+    screen.setLineColour(11, TWAPPColour::lightBlueColour());
+    screen.setLineFontSize(11, TWRCDUMenuPage::captionFontSize);
+    screen.setRightLine(12, TWRCDUMenuSettings::autoSelect() ? "ON >" : "OFF >");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(0), actions, "selectIdent");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(1), actions, "selectList");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(2), actions, "selectCall");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(3), actions, "selectMETAR");
     TWRCDUMenuPage::wireKey(panel.leftButtonWithIndex(4), actions, "selectBrowser");
-    TWRCDUMenuPage::wireKey(panel.rightButtonWithIndex(0), actions, "toggleAutoSelect");
+    TWRCDUMenuPage::wireKey(panel.rightButtonWithIndex(5), actions, "toggleAutoSelect");
 }
 
 } // namespace TWRCDUMenuFixedPages

@@ -154,7 +154,7 @@ TEST_F(MenuPages, MenuLeftKeysChooseTheirPages)
     };
     for (const auto &c : cases) {
         press("MENU");
-        EXPECT_TRUE(row(2).startsWith("< IDENT"));
+        EXPECT_EQ(row(2).trimmed(), "< IDENT");
         EXPECT_EQ(row(4).trimmed(), "< SELECT SIM / FMC");
         EXPECT_EQ(row(6).trimmed(), "< CALL SIM ON IP ADDR");
         EXPECT_EQ(row(8).trimmed(), "< DOWNLOAD METAR");
@@ -173,19 +173,18 @@ TEST_F(MenuPages, TheMenuTurnsAutomaticReconnectionOffAndOnAndRemembersIt)
 {
     started();
     press("MENU");
-    EXPECT_TRUE(row(1).endsWith("AUTO RECONNECT"));
-    EXPECT_TRUE(row(2).endsWith("ON >")) << "on until turned off";
-    pressRight(0);
-    EXPECT_TRUE(row(2).endsWith("OFF >"));
+    EXPECT_EQ(row(11).trimmed(), "AUTO RECONNECT");
+    EXPECT_EQ(row(12).trimmed(), "ON >") << "on until turned off";
+    pressRight(5);
+    EXPECT_EQ(row(12).trimmed(), "OFF >");
     EXPECT_EQ(panel->fmcState(), TWRCDUAPPM::Menu);
 
     restart();
     started();
     press("MENU");
-    EXPECT_TRUE(row(2).endsWith("OFF >"));
-    pressRight(0);
-    EXPECT_TRUE(row(2).endsWith("ON >"));
-    EXPECT_FALSE(row(2).endsWith("OFF >"));
+    EXPECT_EQ(row(12).trimmed(), "OFF >");
+    pressRight(5);
+    EXPECT_EQ(row(12).trimmed(), "ON >");
 }
 
 TEST_F(MenuPages, LegalTextScrollsOverTheScreenAboveTheScratchpad)
