@@ -6,6 +6,7 @@
 #include "app/TWAPPWindowPlacement.h"
 #include "app/TWRCDUKeyboard.h"
 #include "controller/TWRCDUMainViewController.h"
+#include "core/TWSettings.h"
 #include "panel/TWRCDU.h"
 #include "panel/TWRCDUImage.h"
 #include "panel/TWRCDUScreen.h"
@@ -48,9 +49,8 @@ constexpr int keyboardMarkPixelSize = 9;
 
 void store(const QString &key, const QVariant &value)
 {
-    QSettings settings;
-    settings.setValue(key, value);
-    settings.sync();
+    if (!twapp_store_setting(key, value))
+        qCWarning(rcduApp) << "could not store" << key << "in" << QSettings().fileName();
 }
 
 QList<QRect> availableScreenAreas()

@@ -1,5 +1,6 @@
 #include "menu/TWRCDUMenuSettings.h"
 
+#include "core/TWSettings.h"
 #include "menu/Logging.h"
 #include "menu/TWRCDUCallEntry.h"
 
@@ -27,11 +28,8 @@ std::optional<QString> storedText(const QSettings &settings, const QString &key)
 
 void store(const QString &key, const QVariant &value)
 {
-    QSettings settings;
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qCWarning(rcduMenu) << "could not store" << key << "in" << settings.fileName();
+    if (!twapp_store_setting(key, value))
+        qCWarning(rcduMenu) << "could not store" << key << "in" << QSettings().fileName();
 }
 
 std::optional<std::uint32_t> storedAddress(const QString &key)

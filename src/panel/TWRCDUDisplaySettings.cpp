@@ -1,5 +1,6 @@
 #include "panel/TWRCDUDisplaySettings.h"
 
+#include "core/TWSettings.h"
 #include "panel/Logging.h"
 
 #include <QCoreApplication>
@@ -105,10 +106,7 @@ void TWRCDUDisplaySettings::setScreenLineKeys(bool on)
 
 void TWRCDUDisplaySettings::store(const QString &key, const QVariant &value)
 {
-    QSettings settings;
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qCWarning(rcduPanel) << "could not store" << key << "in" << settings.fileName();
+    if (!twapp_store_setting(key, value))
+        qCWarning(rcduPanel) << "could not store" << key << "in" << QSettings().fileName();
     emit changed();
 }
