@@ -399,6 +399,9 @@ protected:
     {
         twmp_net_route_mids(false);
         twmp_net_set_mid_handler(nullptr, nullptr);
+        // The stream lights the MSG light, whose chime starts loading the sounds: a load still
+        // running when the program ends is left behind by Qt's sample loader.
+        waitForSoundsToLoad();
     }
 
     uint16_t busPort = 0;
