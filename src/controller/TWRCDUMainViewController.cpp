@@ -4,6 +4,7 @@
 #include "controller/TWRCDUPanelForType.h"
 #include "controller/TWRCDUStreamRecorder.h"
 #include "menu/TWRCDUAPPM.h"
+#include "menu/TWRCDUCallEntry.h"
 #include "panel/TWAPPColour.h"
 #include "panel/TWRCDUKeyCodes.h"
 #include "panel/TWRCDUPanelClasses.h"
@@ -35,9 +36,8 @@ bool isPlainAscii(const QString &text)
 
 QString addressText(const sockaddr_in &address)
 {
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    return QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(address.sin_port));
+    return QString::fromStdString(
+        TWRCDUCallEntry::targetText(address.sin_addr.s_addr, ntohs(address.sin_port)));
 }
 
 quint64 targetKey(const sockaddr_in &address)
@@ -141,9 +141,8 @@ void TWRCDUMainViewController::noteMessage(uint32_t mid, const sockaddr_in *from
     m_lastStreamed = now;
     qCInfo(rcduController) << "subscribing again to" << addressText(m_activeAddress)
                            << "whose stream has stopped";
-    char address[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &m_activeAddress.sin_addr, address, sizeof address);
-    twmp_net_subscribe(address, ntohs(m_activeAddress.sin_port));
+    twmp_net_subscribe(TWRCDUCallEntry::addressText(m_activeAddress.sin_addr.s_addr).c_str(),
+        ntohs(m_activeAddress.sin_port));
 }
 
 void TWRCDUMainViewController::loadView()

@@ -59,11 +59,7 @@ void TWRCDUDisplaySettings::reload()
 
 void TWRCDUDisplaySettings::setScreenBrightness(double brightness)
 {
-    brightness = clampedBrightness(brightness);
-    if (brightness == m_screenBrightness)
-        return;
-    m_screenBrightness = brightness;
-    store(brightnessKey, brightness);
+    change(m_screenBrightness, clampedBrightness(brightness), brightnessKey);
 }
 
 void TWRCDUDisplaySettings::stepScreenBrightness(int steps)
@@ -73,39 +69,30 @@ void TWRCDUDisplaySettings::stepScreenBrightness(int steps)
 
 void TWRCDUDisplaySettings::setNight(bool night)
 {
-    if (night == m_night)
-        return;
-    m_night = night;
-    store(nightKey, night);
+    change(m_night, night, nightKey);
 }
 
 void TWRCDUDisplaySettings::setKeyClick(bool on)
 {
-    if (on == m_keyClick)
-        return;
-    m_keyClick = on;
-    store(keyClickKey, on);
+    change(m_keyClick, on, keyClickKey);
 }
 
 void TWRCDUDisplaySettings::setKeyClickVolume(double volume)
 {
-    volume = std::clamp(volume, 0.0, 1.0);
-    if (volume == m_keyClickVolume)
-        return;
-    m_keyClickVolume = volume;
-    store(keyClickVolumeKey, volume);
+    change(m_keyClickVolume, std::clamp(volume, 0.0, 1.0), keyClickVolumeKey);
 }
 
 void TWRCDUDisplaySettings::setScreenLineKeys(bool on)
 {
-    if (on == m_screenLineKeys)
-        return;
-    m_screenLineKeys = on;
-    store(screenLineKeysKey, on);
+    change(m_screenLineKeys, on, screenLineKeysKey);
 }
 
-void TWRCDUDisplaySettings::store(const QString &key, const QVariant &value)
+template<class Value>
+void TWRCDUDisplaySettings::change(Value &field, Value value, const QString &key)
 {
+    if (value == field)
+        return;
+    field = value;
     if (!twapp_store_setting(key, value))
         qCWarning(rcduPanel) << "could not store" << key << "in" << QSettings().fileName();
     emit changed();

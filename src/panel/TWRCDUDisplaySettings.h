@@ -44,7 +44,9 @@ signals:
 
 private:
     explicit TWRCDUDisplaySettings(QObject *parent);
-    void store(const QString &key, const QVariant &value);
+    // Takes a new value, writes it through and tells the panels; a value already held changes
+    // nothing.
+    template<class Value> void change(Value &field, Value value, const QString &key);
 
     double m_screenBrightness = 1.0;
     bool m_night = false;
